@@ -1,0 +1,85 @@
+// Wiping and constant-time helpers shared by every unit.
+//
+// One of each: units wipe secrets with secure_wipe and compare MACs, tags and
+// padding with ct_equal; nobody writes another.
+#ifndef ZC_ARITH_SECURE_H
+#define ZC_ARITH_SECURE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+namespace zc {
+
+// Zeroes n bytes in a way the optimiser cannot remove, even when the memory
+// is dead afterwards (a stack buffer about to go out of scope).
+inline void secure_wipe(void *p, std::size_t n) noexcept {
+  if (p != nullptr && n != 0) explicit_bzero(p, n);
+}
+
+// Wipes a whole object (array or trivially copyable record).
+template <class T>
+inline void secure_wipe_object(T &object) noexcept {
+  static_assert(std::is_trivially_copyable_v<T>);
+  secure_wipe(&object, sizeof(T));
+}
+
+// Barrier that stops the compiler from reasoning about a mask's value, so
+// the branch-free code below stays branch-free.
+inline std::uint32_t ct_value_barrier(std::uint32_t x) noexcept {
+  __asm__("" : "+r"(x));
+  return x;
+}
+
+// 0xFFFFFFFF when x != 0, else 0; no branch.
+inline std::uint32_t ct_mask_nonzero(std::uint32_t x) noexcept {
+  x = ct_value_barrier(x);
+  return static_cast<std::uint32_t>(-static_cast<std::int32_t>((x | (0u - x)) >> 31));
+}
+
+// 0xFFFFFFFF when x == 0, else 0; no branch.
+inline std::uint32_t ct_mask_zero(std::uint32_t x) noexcept { return ~ct_mask_nonzero(x); }
+
+// Returns true when the n bytes at a and b are equal. The time taken depends
+// on n only, never on where the buffers differ.
+inline bool ct_equal(const void *a, const void *b, std::size_t n) noexcept {
+  const auto *x = static_cast<const volatile unsigned char *>(a);
+  const auto *y = static_cast<const volatile unsigned char *>(b);
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < n; ++i) diff |= static_cast<unsigned char>(x[i] ^ y[i]);
+  return ct_mask_zero(diff) != 0;
+}
+
+// mask must be all ones or all zeros: returns a when mask is set, else b.
+template <class W>
+inline W ct_select(W mask, W a, W b) noexcept {
+  static_assert(std::is_unsigned_v<W>);
+  return static_cast<W>((a & mask) | (b & ~mask));
+}
+
+// Swaps n words of a and b when mask is all ones, leaves both when it is zero.
+template <class W>
+inline void ct_swap(W mask, W *a, W *b, std::size_t n) noexcept {
+  static_assert(std::is_unsigned_v<W>);
+  for (std::size_t i = 0; i < n; ++i) {
+    const W t = static_cast<W>((a[i] ^ b[i]) & mask);
+    a[i] ^= t;
+    b[i] ^= t;
+  }
+}
+
+// Holds a trivially copyable secret and wipes it when it leaves scope.
+template <class T>
+struct Wiped {
+  static_assert(std::is_trivially_copyable_v<T>);
+  T value{};
+  Wiped() = default;
+  Wiped(const Wiped &) = delete;
+  Wiped &operator=(const Wiped &) = delete;
+  ~Wiped() { secure_wipe(&value, sizeof(T)); }
+};
+
+}  // namespace zc
+
+#endif

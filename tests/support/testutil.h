@@ -1,0 +1,54 @@
+// Shared helpers for the test suites.
+#ifndef ZC_TESTS_TESTUTIL_H
+#define ZC_TESTS_TESTUTIL_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zt {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// "0a1B.." -> bytes; whitespace is skipped; aborts the test on bad input.
+Bytes unhex(std::string_view hex);
+// Bytes -> lower-case hexadecimal.
+std::string hex(const std::uint8_t *data, std::size_t n);
+inline std::string hex(const Bytes &b) { return hex(b.data(), b.size()); }
+Bytes bytes_of(std::string_view text);
+
+// Runs a shell command and returns its standard output; the test fails when
+// the command exits non-zero.
+std::string run(const std::string &command);
+// Runs a Python 3 program (given as its source text) and returns its
+// standard output with the trailing newline removed.
+std::string python(const std::string &program);
+
+// A file in a fresh temporary directory, removed with the directory.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir &) = delete;
+  TempDir &operator=(const TempDir &) = delete;
+  const std::string &path() const { return path_; }
+  // Writes `content` to a file named `name` inside the directory; returns its path.
+  std::string write(const std::string &name, const Bytes &content) const;
+  std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+Bytes read_file(const std::string &path);
+
+// Reads a vector file: blocks of "Key = value" lines separated by blank
+// lines; lines starting with '#' are comments; "[Section]" lines set the
+// value of the key "Section" for the blocks that follow.
+std::vector<std::map<std::string, std::string>> read_vectors(const std::string &path);
+
+}  // namespace zt
+
+#endif
