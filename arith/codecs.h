@@ -39,7 +39,7 @@ int32_t HexaToChar(const char *chaineHexa, uint8_t *chaineChar);
 int32_t CharToBase32(const uint8_t *MyChar, uint32_t length, char *base32);
 
 /* Writes 5*(n/8) bytes for a kept text of n characters, less 1, 2, 2, 3 or
- * 4 bytes for a final run of 1, 2, 3, 4 or more '='. Returns 0, -2 or -19
+ * 4 bytes for a final run of 1, 2, 3, 4, or 5 and more '='. Returns 0, -2 or -19
  * (n not a multiple of 8, or a decoded character above 'Z'). */
 int32_t Base32ToChar(const char *base32, uint8_t *MyChar);
 
