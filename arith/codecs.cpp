@@ -22,8 +22,9 @@ constexpr std::size_t kMaxCount = 0xFFFFFFFFu;
 constexpr bool kept(unsigned char c) { return static_cast<signed char>(c) > 0x21; }
 
 // Classes of the decoding tables besides the digit values 0..63.
-constexpr std::uint8_t kDrop = 0xFE;  // removed before decoding
-constexpr std::uint8_t kAbove = 0xFF;  // above the alphabet's last letter: not this encoding
+// Both have the top bit set, so one test over a group's OR finds either.
+constexpr std::uint8_t kDrop = 0x80;   // removed before decoding
+constexpr std::uint8_t kAbove = 0xC0;  // above the alphabet's last letter: not this encoding
 
 // One RFC 4648 alphabet and the shape of its groups: `kGroupBytes` bytes
 // become `kGroupChars` characters of `kBits` bits each, most significant first.
@@ -106,24 +107,48 @@ std::int32_t encode(const std::uint8_t *in, std::uint32_t len, char *out) {
   return 0;
 }
 
-// Two passes over the text, no scratch copy: the first measures the kept
-// text and finds its padding and its first character above the last letter,
-// so every error is known before the second pass writes a byte.
+// Measures the kept text: its length, the run of '=' that ends it, and the
+// kept position of its first character above the last letter (or SIZE_MAX).
+struct Measure {
+  std::size_t n = 0, run = 0, first_above = static_cast<std::size_t>(-1);
+  bool whole = false;  // nothing dropped: every byte is a kept character
+};
+
+template <class C>
+Measure measure(const unsigned char *s) {
+  const std::size_t len = std::strlen(reinterpret_cast<const char *>(s));
+  // Common case first: a text without a byte to drop or to refuse is kept
+  // whole. The test is plain arithmetic so the loop runs on vectors.
+  std::uint8_t odd = 0;
+  for (std::size_t i = 0; i < len; ++i) {
+    const auto c = static_cast<signed char>(s[i]);
+    odd |= static_cast<std::uint8_t>((c <= 0x21) | (c > static_cast<signed char>(C::kLastLetter)));
+  }
+  Measure m;
+  if (odd == 0) {
+    m.n = len;
+    m.whole = true;
+    while (m.run < len && s[len - 1 - m.run] == '=') ++m.run;
+    return m;
+  }
+  const auto &table = kDecodeTable<C>;
+  for (std::size_t i = 0; i < len; ++i) {
+    const std::uint8_t v = table[s[i]];
+    if (v == kDrop) continue;
+    if (v == kAbove && m.first_above > m.n) m.first_above = m.n;
+    m.run = s[i] == '=' ? m.run + 1 : 0;
+    ++m.n;
+  }
+  return m;
+}
+
+// Two passes over the text, no scratch copy: the first measures it, so
+// every error is known before the second writes a byte.
 template <class C>
 std::int32_t decode(const char *text, std::uint8_t *out) {
   const auto &table = kDecodeTable<C>;
   const auto *s = reinterpret_cast<const unsigned char *>(text);
-
-  std::size_t n = 0;                          // kept characters
-  std::size_t run = 0;                        // '=' at the end of the kept text
-  std::size_t first_above = static_cast<std::size_t>(-1);  // kept position
-  for (const unsigned char *p = s; *p != 0; ++p) {
-    const std::uint8_t v = table[*p];
-    if (v == kDrop) continue;
-    if (v == kAbove && first_above > n) first_above = n;
-    run = *p == '=' ? run + 1 : 0;
-    ++n;
-  }
+  const auto [n, run, first_above, whole] = measure<C>(s);
   if (n == 0) return 0;
   if (n % C::kGroupChars != 0) return C::kNotThisCode;
 
@@ -137,20 +162,42 @@ std::int32_t decode(const char *text, std::uint8_t *out) {
   const std::size_t decoded = n - C::kGroupChars + chars_for_bytes<C>(last_bytes);
   if (first_above < decoded) return C::kNotThisCode;
 
-  // Bits left over below the last whole byte are dropped.
-  std::uint64_t acc = 0;
-  unsigned nbits = 0;
-  for (std::size_t pos = 0; pos < decoded; ++s) {
-    const std::uint8_t v = table[*s];
-    if (v == kDrop) continue;
-    acc = (acc << C::kBits) | v;
-    nbits += C::kBits;
-    ++pos;
-    if (nbits >= 8) {
-      nbits -= 8;
-      *out++ = static_cast<std::uint8_t>(acc >> nbits);
+  // Gathers the next `count` kept characters into the low bits of a word.
+  auto gather = [&s, &table](std::size_t count) {
+    std::uint64_t bits = 0;
+    for (std::size_t j = 0; j < count; ++s) {
+      const std::uint8_t v = table[*s];
+      if (v == kDrop) continue;
+      bits = (bits << C::kBits) | v;
+      ++j;
     }
+    return bits;
+  };
+  auto put_group = [&out](std::uint64_t bits, std::size_t nbytes) {
+    for (std::size_t j = 0; j < nbytes; ++j) out[j] = static_cast<std::uint8_t>(bits >> (8 * (C::kGroupBytes - 1 - j)));
+    out += nbytes;
+  };
+
+  for (std::size_t g = n / C::kGroupChars - 1; g != 0; --g) {
+    // Common case: the group's characters stand together. At least a group
+    // of kept characters lies ahead, so these reads stay inside the text.
+    std::uint8_t any = 0;
+    std::uint64_t bits = 0;
+    for (unsigned j = 0; j < C::kGroupChars; ++j) {
+      any |= table[s[j]];
+      bits = (bits << C::kBits) | table[s[j]];
+    }
+    if (whole || (any & kDrop) == 0) {
+      s += C::kGroupChars;
+    } else {
+      bits = gather(C::kGroupChars);
+    }
+    put_group(bits, C::kGroupBytes);
   }
+  // The last group: its decoded characters, left-aligned; bits left over
+  // below the last whole byte are dropped.
+  const std::size_t last_chars = decoded - (n - C::kGroupChars);
+  put_group(gather(last_chars) << ((C::kGroupChars - last_chars) * C::kBits), last_bytes);
   return 0;
 }
 

@@ -175,6 +175,7 @@ TEST(Codecs, LenientDecodingMatchesAStrictText) {
   };
   const Row rows[] = {
       {&kBase64, "Zm9v\r\nYmFy", "Zm9vYmFy"},
+      {&kBase64, "Z m9vY\tmFyZ\n m9v", "Zm9vYmFyZm9v"},  // breaks inside groups
       {&kBase64, " Zm!9\tv\x80\xC3\xA9", "Zm9v"},  // '!' and bytes from 0x80 dropped
       {&kBase64, "Zm\"v", "ZmAv"},                  // '"' (0x22) kept, decodes as 0
       {&kBase64, "Zm-v", "ZmAv"},
