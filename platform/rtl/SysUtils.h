@@ -91,6 +91,7 @@ class HeapBlock {
   std::uint8_t *data() noexcept { return data_; }
   const std::uint8_t *data() const noexcept { return data_; }
   char *chars() noexcept { return reinterpret_cast<char *>(data_); }
+  const char *chars() const noexcept { return reinterpret_cast<const char *>(data_); }
   std::size_t size() const noexcept { return size_; }
   std::size_t capacity() const noexcept { return capacity_; }
   // Sets the reported content length; never beyond the capacity less the
