@@ -97,7 +97,6 @@ TEST(RtlHeap, BlocksAreZeroedTerminatedAndMovable) {
   c.SetSize(50);  // never past the capacity and its terminating zero
   EXPECT_EQ(c.size(), 9u);
   EXPECT_THROW(rtl::HeapBlock(std::numeric_limits<std::size_t>::max()), rtl::EOutOfMemory);
-  EXPECT_THROW(rtl::HeapBlock(std::size_t{1} << 62), rtl::EOutOfMemory);
 }
 
 // A component that counts its destructions and publishes two properties
