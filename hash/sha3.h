@@ -138,7 +138,7 @@ uint64_t encode_string(const uint8_t *input, uint64_t inputSizeBits, uint8_t *ou
 
 /* Turns the `len_X` bytes at X into left_encode(w) || X || zeros up to a
  * multiple of w bytes, in place; X must have room for the result. Returns
- * the padded length (0, with X untouched, when w is 0). */
+ * the padded length (w = 0 adds no zeros). */
 uint64_t bytepad(uint8_t *X, uint64_t len_X, uint64_t w);
 
 /* An upper bound on the size of encode_string of `lenBytes` bytes:
