@@ -47,7 +47,8 @@ void KeccakF1600_StatePermute(tKeccakLane *state);
  * `delimitedSuffix` (domain bits plus the first padding bit) after them,
  * and squeezes `outputByteLen` bytes. `rate` and `capacity` are in bits.
  * Returns without touching `output` unless rate + capacity = 1600, rate is
- * a non-zero multiple of 8, and neither exceeds 1600. */
+ * a non-zero multiple of 8 and neither exceeds 1600; likewise when `input`
+ * or `output` is NULL with a non-zero length. */
 void Keccak(uint32_t rate, uint32_t capacity, const uint8_t *input, uint64_t inputByteLen,
             uint8_t delimitedSuffix, uint8_t *output, uint64_t outputByteLen);
 
