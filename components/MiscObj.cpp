@@ -129,9 +129,10 @@ rtl::HeapBlock TConvert::StringToBufferA(const std::u16string &str, TUnicode u) 
   // zero-length buffer.
   if (str.empty()) return rtl::HeapBlock(1);
   if (u == TUnicode::yesUni) {
-    const std::string utf8 = rtl::Utf16ToUtf8(str);
-    rtl::HeapBlock block(utf8.size());
-    std::memcpy(block.data(), utf8.data(), utf8.size());
+    // Encoded straight into the block: keys pass through here too, and no
+    // other copy of them is left behind.
+    rtl::HeapBlock block(rtl::Utf8Length(str));
+    rtl::Utf16ToUtf8(str, block.chars());
     return block;
   }
   rtl::HeapBlock block(str.size());

@@ -40,32 +40,54 @@ std::size_t Utf8Width(char32_t cp) {
 
 }  // namespace
 
+namespace {
+
+// Length of the leading run of ASCII code units, checked four at a time:
+// most text is ASCII, and its UTF-8 form is the units themselves.
+std::size_t AsciiPrefix(std::u16string_view text) noexcept {
+  std::size_t i = 0;
+  for (; i + 4 <= text.size(); i += 4)
+    if ((text[i] | text[i + 1] | text[i + 2] | text[i + 3]) >= 0x80) break;
+  while (i < text.size() && text[i] < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
 std::size_t Utf8Length(std::u16string_view text) noexcept {
-  std::size_t n = 0;
-  ForEachCodePoint(text, [&](char32_t cp) { n += Utf8Width(cp); });
+  const std::size_t ascii = AsciiPrefix(text);
+  std::size_t n = ascii;
+  ForEachCodePoint(text.substr(ascii), [&](char32_t cp) { n += Utf8Width(cp); });
   return n;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(Utf8Length(text));
-  ForEachCodePoint(text, [&](char32_t cp) {
+std::size_t Utf16ToUtf8(std::u16string_view text, char *out) noexcept {
+  const std::size_t ascii = AsciiPrefix(text);
+  for (std::size_t i = 0; i < ascii; ++i) out[i] = static_cast<char>(text[i]);
+  char *p = out + ascii;
+  ForEachCodePoint(text.substr(ascii), [&](char32_t cp) {
     if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
+      *p++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *p++ = static_cast<char>(0xC0 | (cp >> 6));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *p++ = static_cast<char>(0xE0 | (cp >> 12));
+      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *p++ = static_cast<char>(0xF0 | (cp >> 18));
+      *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *p++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
   });
+  return static_cast<std::size_t>(p - out);
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string out(Utf8Length(text), '\0');
+  Utf16ToUtf8(text, out.data());
   return out;
 }
 

@@ -19,6 +19,10 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // Number of bytes Utf16ToUtf8 would produce, without building them.
 std::size_t Utf8Length(std::u16string_view text) noexcept;
 
+// Writes the UTF-8 bytes of text to out, which holds Utf8Length(text)
+// bytes; returns that count.
+std::size_t Utf16ToUtf8(std::u16string_view text, char *out) noexcept;
+
 // UTF-16 text of UTF-8 bytes. Every malformed sequence (a stray continuation
 // byte, a truncated sequence, an overlong form, an encoded surrogate, a value
 // above U+10FFFF) becomes one U+FFFD per maximal invalid subpart, so decoding

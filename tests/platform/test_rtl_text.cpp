@@ -40,7 +40,7 @@ TEST(RtlText, Utf8EncodingMatchesPython) {
       std::u16string(1, 0xDC00), std::u16string{u'a', 0xDBFF, u'b'}, std::u16string{0xDC00, 0xD800},
       std::u16string{0xD83D, 0xDE00, 0xD83D}, u"\u07FF\u0800\uFFFF", std::u16string(1, u'\0')};
   std::string program = "for h in [";
-  for (const auto &c : cases) program += "'" + Utf16Hex(c) + "',";
+  for (const auto &c : cases) program.append("'").append(Utf16Hex(c)).append("',");
   program += "]:\n  print(bytes.fromhex(h).decode('utf-16-le','replace').encode('utf-8').hex())\n";
   const std::string out = zt::python(program);
   std::size_t pos = 0;
