@@ -144,7 +144,9 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   const std::int64_t base = origin == TSeekOrigin::soBeginning ? 0
                             : origin == TSeekOrigin::soCurrent ? position_
                                                                  : static_cast<std::int64_t>(bytes_.size());
-  position_ = std::max<std::int64_t>(0, base + offset);
+  std::int64_t target;
+  if (__builtin_add_overflow(base, offset, &target)) target = offset < 0 ? 0 : std::numeric_limits<std::int64_t>::max();
+  position_ = std::max<std::int64_t>(0, target);
   return position_;
 }
 

@@ -263,6 +263,11 @@ TEST(RtlStreams, MemoryStreamReadsSeeksAndSizes) {
   EXPECT_EQ(std::string(buf, 2), "bc");
   EXPECT_EQ(m.Read(buf, 0), 0);
   EXPECT_EQ(m.Read(buf, -3), 0);
+  // Positions stay in range, far seeks included.
+  EXPECT_EQ(m.Seek(-10, rtl::TSeekOrigin::soCurrent), 0);
+  EXPECT_EQ(m.Seek(std::numeric_limits<std::int64_t>::max(), rtl::TSeekOrigin::soEnd),
+            std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(m.Read(buf, 8), 0);
 }
 
 TEST(RtlStreams, FileStreamReadsFilesAndRefusesWhatItCannotOpen) {
