@@ -30,18 +30,24 @@ struct Avx2Ops {
   static V hi_lo(V x, V y) noexcept { return _mm256_alignr_epi8(y, x, 8); }
 };
 
-// P on one row of 16 words held as a = (v0..v3), b = (v4..v7), c = (v8..v11),
-// d = (v12..v15): the columns are lane-wise; for the diagonals b, c and d are
-// rotated by one, two and three words and back.
-[[gnu::always_inline]] inline void permute_row(__m256i &a, __m256i &b, __m256i &c, __m256i &d) noexcept {
-  blamka_g_v<Avx2Ops>(a, b, c, d);
-  b = _mm256_permute4x64_epi64(b, _MM_SHUFFLE(0, 3, 2, 1));
-  c = _mm256_permute4x64_epi64(c, _MM_SHUFFLE(1, 0, 3, 2));
-  d = _mm256_permute4x64_epi64(d, _MM_SHUFFLE(2, 1, 0, 3));
-  blamka_g_v<Avx2Ops>(a, b, c, d);
-  b = _mm256_permute4x64_epi64(b, _MM_SHUFFLE(2, 1, 0, 3));
-  c = _mm256_permute4x64_epi64(c, _MM_SHUFFLE(1, 0, 3, 2));
-  d = _mm256_permute4x64_epi64(d, _MM_SHUFFLE(0, 3, 2, 1));
+// P on two rows of 16 words at once, each held as a = (v0..v3), b = (v4..v7),
+// c = (v8..v11), d = (v12..v15): the columns are lane-wise; for the
+// diagonals b, c and d are rotated by one, two and three words and back.
+[[gnu::always_inline]] inline void permute_two_rows(__m256i *x, __m256i *y) noexcept {
+  blamka_g_v2<Avx2Ops>(x[0], x[1], x[2], x[3], y[0], y[1], y[2], y[3]);
+  x[1] = _mm256_permute4x64_epi64(x[1], _MM_SHUFFLE(0, 3, 2, 1));
+  y[1] = _mm256_permute4x64_epi64(y[1], _MM_SHUFFLE(0, 3, 2, 1));
+  x[2] = _mm256_permute4x64_epi64(x[2], _MM_SHUFFLE(1, 0, 3, 2));
+  y[2] = _mm256_permute4x64_epi64(y[2], _MM_SHUFFLE(1, 0, 3, 2));
+  x[3] = _mm256_permute4x64_epi64(x[3], _MM_SHUFFLE(2, 1, 0, 3));
+  y[3] = _mm256_permute4x64_epi64(y[3], _MM_SHUFFLE(2, 1, 0, 3));
+  blamka_g_v2<Avx2Ops>(x[0], x[1], x[2], x[3], y[0], y[1], y[2], y[3]);
+  x[1] = _mm256_permute4x64_epi64(x[1], _MM_SHUFFLE(2, 1, 0, 3));
+  y[1] = _mm256_permute4x64_epi64(y[1], _MM_SHUFFLE(2, 1, 0, 3));
+  x[2] = _mm256_permute4x64_epi64(x[2], _MM_SHUFFLE(1, 0, 3, 2));
+  y[2] = _mm256_permute4x64_epi64(y[2], _MM_SHUFFLE(1, 0, 3, 2));
+  x[3] = _mm256_permute4x64_epi64(x[3], _MM_SHUFFLE(0, 3, 2, 1));
+  y[3] = _mm256_permute4x64_epi64(y[3], _MM_SHUFFLE(0, 3, 2, 1));
 }
 
 struct Avx2Kernel {
@@ -49,8 +55,8 @@ struct Avx2Kernel {
   // Register 4r+k holds the word pairs of columns 2k and 2k+1 of row r, one
   // per 128-bit lane, so two columns are permuted at once with the pair
   // layout.
-  template <bool WithXor, class OnFirstWord>
-  static void fill(const Block &prev, const Block &ref, Block &next, OnFirstWord &&on_first_word) noexcept {
+  template <bool WithXor>
+  static void fill(const Block &prev, const Block &ref, Block &next) noexcept {
     const auto *p = reinterpret_cast<const __m256i *>(prev.v);
     const auto *f = reinterpret_cast<const __m256i *>(ref.v);
     auto *n = reinterpret_cast<__m256i *>(next.v);
@@ -60,14 +66,10 @@ struct Avx2Kernel {
       q[i] = _mm256_xor_si256(_mm256_load_si256(p + i), _mm256_load_si256(f + i));
       r[i] = WithXor ? _mm256_xor_si256(q[i], _mm256_load_si256(n + i)) : q[i];
     }
-    for (int row = 0; row < 8; ++row) permute_row(q[4 * row], q[4 * row + 1], q[4 * row + 2], q[4 * row + 3]);
+    for (int row = 0; row < 8; row += 2) permute_two_rows(q + 4 * row, q + 4 * row + 4);
     for (int k = 0; k < 4; ++k) {
       __m256i *w = q + k;
       blamka_permute_pairs<Avx2Ops>(w[0], w[4], w[8], w[12], w[16], w[20], w[24], w[28]);
-      if (k == 0) {
-        const __m128i low = _mm256_castsi256_si128(_mm256_xor_si256(q[0], r[0]));
-        on_first_word(static_cast<std::uint64_t>(_mm_cvtsi128_si64(low)));
-      }
     }
     for (int i = 0; i < 32; ++i) _mm256_store_si256(n + i, _mm256_xor_si256(q[i], r[i]));
   }

@@ -13,8 +13,8 @@ struct PortableKernel {
   // next = P(prev ^ ref) ^ (prev ^ ref), XORed into next's old content when
   // WithXor. P runs on the 8 rows of 16 words, then on the 8 columns of word
   // pairs (words 2i, 2i+1, 2i+16, 2i+17, ..., 2i+112, 2i+113).
-  template <bool WithXor, class OnFirstWord>
-  static void fill(const Block &prev, const Block &ref, Block &next, OnFirstWord &&on_first_word) noexcept {
+  template <bool WithXor>
+  static void fill(const Block &prev, const Block &ref, Block &next) noexcept {
     std::uint64_t r[kBlockWords];
     std::uint64_t q[kBlockWords];
     for (std::size_t i = 0; i < kBlockWords; ++i) {
@@ -33,7 +33,6 @@ struct PortableKernel {
       std::uint64_t *w = q + 2 * col;
       blamka_permute(w[0], w[1], w[16], w[17], w[32], w[33], w[48], w[49], w[64], w[65], w[80], w[81], w[96],
                      w[97], w[112], w[113]);
-      if (col == 0) on_first_word(q[0] ^ r[0]);
     }
     for (std::size_t i = 0; i < kBlockWords; ++i) next.v[i] = q[i] ^ r[i];
   }

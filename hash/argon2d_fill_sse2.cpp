@@ -29,8 +29,8 @@ struct Sse2Ops {
 struct Sse2Kernel {
   // Register k holds words 2k and 2k+1: a row is 8 consecutive registers,
   // a column of word pairs every 8th register.
-  template <bool WithXor, class OnFirstWord>
-  static void fill(const Block &prev, const Block &ref, Block &next, OnFirstWord &&on_first_word) noexcept {
+  template <bool WithXor>
+  static void fill(const Block &prev, const Block &ref, Block &next) noexcept {
     const auto *p = reinterpret_cast<const __m128i *>(prev.v);
     const auto *f = reinterpret_cast<const __m128i *>(ref.v);
     auto *n = reinterpret_cast<__m128i *>(next.v);
@@ -47,7 +47,6 @@ struct Sse2Kernel {
     for (int col = 0; col < 8; ++col) {
       __m128i *w = q + col;
       blamka_permute_pairs<Sse2Ops>(w[0], w[8], w[16], w[24], w[32], w[40], w[48], w[56]);
-      if (col == 0) on_first_word(static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_xor_si128(q[0], r[0]))));
     }
     for (int i = 0; i < 64; ++i) _mm_store_si128(n + i, _mm_xor_si128(q[i], r[i]));
   }

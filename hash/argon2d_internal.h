@@ -79,14 +79,8 @@ void fill_memory_avx2(const Instance &instance) noexcept;
 }
 
 // Every pass over the memory, filling block after block with
-// Kernel::fill<with_xor>(previous, reference, next, on_first_word). Pass 0
-// writes new blocks; later passes XOR the compression into the block they
-// replace.
-//
-// The next block's reference depends on this block's first word, so a
-// kernel computes that word first and hands it to on_first_word, which
-// starts fetching the next reference block while the kernel finishes: the
-// random read is what a large memory would otherwise wait on.
+// Kernel::fill<with_xor>(previous, reference, next). Pass 0 writes new
+// blocks; later passes XOR the compression into the block they replace.
 template <class Kernel>
 static void fill_memory(const Instance &in) noexcept {
   Block *const memory = in.memory;
@@ -99,25 +93,8 @@ static void fill_memory(const Instance &in) noexcept {
         const std::uint32_t prev = (curr == 0) ? in.lane_length - 1 : curr - 1;
         const auto pseudo_rand = static_cast<std::uint32_t>(memory[prev].v[0]);
         const std::uint32_t ref = index_alpha(in, pass, slice, index, pseudo_rand);
-
-        // Position of the next block, whose previous block is this one.
-        std::uint32_t next_pass = pass, next_slice = slice, next_index = index + 1;
-        if (next_index == in.segment_length) {
-          next_index = 0;
-          if (++next_slice == kSlices) {
-            next_slice = 0;
-            ++next_pass;
-          }
-        }
-        const auto prefetch_next = [&](std::uint64_t first_word) {
-          if (next_pass == in.passes) return;
-          const std::uint32_t next_ref = index_alpha(in, next_pass, next_slice, next_index,
-                                                     static_cast<std::uint32_t>(first_word));
-          const char *line = reinterpret_cast<const char *>(memory[next_ref].v);
-          for (std::size_t off = 0; off < kBlockBytes; off += 64) __builtin_prefetch(line + off, 0, 3);
-        };
-        if (pass == 0) Kernel::template fill<false>(memory[prev], memory[ref], memory[curr], prefetch_next);
-        else Kernel::template fill<true>(memory[prev], memory[ref], memory[curr], prefetch_next);
+        if (pass == 0) Kernel::template fill<false>(memory[prev], memory[ref], memory[curr]);
+        else Kernel::template fill<true>(memory[prev], memory[ref], memory[curr]);
       }
     }
   }

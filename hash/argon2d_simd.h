@@ -32,6 +32,30 @@ template <class Ops>
   b = Ops::rotr63(Ops::xor_(b, c));
 }
 
+// Two independent lane-wise G's, step by step, so that the long dependency
+// chain of each (multiply, add, rotate, ...) overlaps with the other's.
+template <class Ops>
+[[gnu::always_inline]] static inline void blamka_g_v2(typename Ops::V &a, typename Ops::V &b, typename Ops::V &c,
+                                                      typename Ops::V &d, typename Ops::V &e, typename Ops::V &f,
+                                                      typename Ops::V &g, typename Ops::V &h) noexcept {
+  a = blamka_add_v<Ops>(a, b);
+  e = blamka_add_v<Ops>(e, f);
+  d = Ops::rotr32(Ops::xor_(d, a));
+  h = Ops::rotr32(Ops::xor_(h, e));
+  c = blamka_add_v<Ops>(c, d);
+  g = blamka_add_v<Ops>(g, h);
+  b = Ops::rotr24(Ops::xor_(b, c));
+  f = Ops::rotr24(Ops::xor_(f, g));
+  a = blamka_add_v<Ops>(a, b);
+  e = blamka_add_v<Ops>(e, f);
+  d = Ops::rotr16(Ops::xor_(d, a));
+  h = Ops::rotr16(Ops::xor_(h, e));
+  c = blamka_add_v<Ops>(c, d);
+  g = blamka_add_v<Ops>(g, h);
+  b = Ops::rotr63(Ops::xor_(b, c));
+  f = Ops::rotr63(Ops::xor_(f, g));
+}
+
 // P on 16 words held as 8 pairs per 128-bit lane: a0 = (v0, v1), a1 = (v2, v3),
 // b0 = (v4, v5), b1 = (v6, v7), c0 = (v8, v9), c1 = (v10, v11),
 // d0 = (v12, v13), d1 = (v14, v15). The column step is lane-wise as it
@@ -43,12 +67,10 @@ template <class Ops>
                                                                typename Ops::V &c0, typename Ops::V &c1,
                                                                typename Ops::V &d0, typename Ops::V &d1) noexcept {
   using V = typename Ops::V;
-  blamka_g_v<Ops>(a0, b0, c0, d0);
-  blamka_g_v<Ops>(a1, b1, c1, d1);
+  blamka_g_v2<Ops>(a0, b0, c0, d0, a1, b1, c1, d1);
   V b0d = Ops::hi_lo(b0, b1), b1d = Ops::hi_lo(b1, b0);
   V d0d = Ops::hi_lo(d1, d0), d1d = Ops::hi_lo(d0, d1);
-  blamka_g_v<Ops>(a0, b0d, c1, d0d);
-  blamka_g_v<Ops>(a1, b1d, c0, d1d);
+  blamka_g_v2<Ops>(a0, b0d, c1, d0d, a1, b1d, c0, d1d);
   b0 = Ops::hi_lo(b1d, b0d);
   b1 = Ops::hi_lo(b0d, b1d);
   d0 = Ops::hi_lo(d0d, d1d);
