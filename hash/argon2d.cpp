@@ -93,7 +93,7 @@ int validateInputs_argon2(const Variables &v) {
 // H', the variable-length hash: one BLAKE2b for up to 64 bytes; otherwise a
 // chain of 64-byte digests of which the first 32 bytes are kept, ending
 // with one digest of the remaining 33 to 64 bytes written whole.
-int Hprime_argon2(const std::uint8_t *input, std::size_t inputSizeBytes, std::uint8_t *output,
+int Hprime_argon2(const std::uint8_t *input, std::uint32_t inputSizeBytes, std::uint8_t *output,
                   std::uint32_t outputSizeBytes) {
   std::uint8_t length[4];
   zc::store_le32(length, outputSizeBytes);
@@ -102,7 +102,7 @@ int Hprime_argon2(const std::uint8_t *input, std::size_t inputSizeBytes, std::ui
   std::uint8_t v[64];
   int rc = init_blake2b(&s, first);
   if (rc == 0) rc = update_blake2b(&s, length, 4);
-  if (rc == 0) rc = update_blake2b(&s, input, static_cast<std::uint32_t>(inputSizeBytes));
+  if (rc == 0) rc = update_blake2b(&s, input, inputSizeBytes);
   if (rc == 0) rc = finalHash_blake2b(&s, outputSizeBytes <= 64 ? output : v, first);
   if (rc == 0 && outputSizeBytes > 64) {
     std::memcpy(output, v, 32);
@@ -158,6 +158,14 @@ int finalize_argon2(const Variables &v, const Instance &in) {
   return rc;
 }
 
+// The filling kernels keep about two blocks of working words (copies of
+// passphrase-derived blocks) in their stack frames. Once they have returned,
+// a frame at the same depth that is larger than theirs overwrites them.
+[[gnu::noinline]] void wipe_fill_stack() {
+  std::uint8_t frame[16384];
+  zc::secure_wipe(frame, sizeof frame);
+}
+
 void fillMemoryBlocks_argon2(FillPath path, const Instance &in) {
   switch (path) {
     case FillPath::avx2:
@@ -191,6 +199,7 @@ int algoCore_argon2(FillPath path, const Variables &v) {
   zc::secure_wipe(h0, sizeof h0);
   if (rc != 0) return rc;
   fillMemoryBlocks_argon2(path, in);
+  wipe_fill_stack();
   return finalize_argon2(v, in);
 }
 
