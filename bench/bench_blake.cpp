@@ -121,3 +121,6 @@ BENCHMARK_CAPTURE(BM_Argon2dPath, portable, zc::argon2d::FillPath::portable)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Argon2dPath, sse2, zc::argon2d::FillPath::sse2)->Args({3, 4096})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Argon2dPath, avx2, zc::argon2d::FillPath::avx2)->Args({3, 4096})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Argon2dPath, avx512, zc::argon2d::FillPath::avx512)
+    ->Args({3, 4096})
+    ->Unit(benchmark::kMillisecond);

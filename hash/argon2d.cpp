@@ -168,6 +168,9 @@ int finalize_argon2(const Variables &v, const Instance &in) {
 
 void fillMemoryBlocks_argon2(FillPath path, const Instance &in) {
   switch (path) {
+    case FillPath::avx512:
+      fill_memory_avx512(in);
+      break;
     case FillPath::avx2:
       fill_memory_avx2(in);
       break;
@@ -230,12 +233,16 @@ bool fill_path_supported(FillPath path) noexcept {
       return true;
     case FillPath::avx2:
       return __builtin_cpu_supports("avx2");
+    case FillPath::avx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   }
   return false;
 }
 
 FillPath fastest_fill_path() noexcept {
-  static const FillPath best = fill_path_supported(FillPath::avx2) ? FillPath::avx2 : FillPath::sse2;
+  static const FillPath best = fill_path_supported(FillPath::avx512) ? FillPath::avx512
+                               : fill_path_supported(FillPath::avx2) ? FillPath::avx2
+                                                                     : FillPath::sse2;
   return best;
 }
 
@@ -247,6 +254,8 @@ const char *fill_path_name(FillPath path) noexcept {
       return "sse2";
     case FillPath::avx2:
       return "avx2";
+    case FillPath::avx512:
+      return "avx512";
   }
   return "?";
 }

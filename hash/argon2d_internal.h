@@ -1,5 +1,5 @@
 // Argon2d internals shared by the entry point and the block-filling paths
-// (portable, SSE2, AVX2). Not part of the public interface; tests use it to
+// (portable, SSE2, AVX2, AVX-512). Not part of the public interface; tests use it to
 // run every filling path against the same vectors.
 //
 // The filling paths are compiled with different instruction sets, so every
@@ -35,7 +35,7 @@ struct Instance {
 };
 
 // How the blocks are filled: every path gives the same bytes.
-enum class FillPath { portable, sse2, avx2 };
+enum class FillPath { portable, sse2, avx2, avx512 };
 
 // True when this CPU can run the path.
 bool fill_path_supported(FillPath path) noexcept;
@@ -59,6 +59,7 @@ int initial_hash(std::uint32_t counter, std::uint32_t memory, const std::uint8_t
 void fill_memory_portable(const Instance &instance) noexcept;
 void fill_memory_sse2(const Instance &instance) noexcept;
 void fill_memory_avx2(const Instance &instance) noexcept;
+void fill_memory_avx512(const Instance &instance) noexcept;
 
 // Index of the reference block for the block at `index` of segment `slice`
 // in pass `pass`, from the low 32 bits of the previous block's first word.

@@ -69,7 +69,7 @@ TEST_P(Argon2dPath, MatchesLibargon2OnLargerMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFillPath, Argon2dPath,
-                         testing::Values(FillPath::portable, FillPath::sse2, FillPath::avx2),
+                         testing::Values(FillPath::portable, FillPath::sse2, FillPath::avx2, FillPath::avx512),
                          [](const testing::TestParamInfo<FillPath> &info) {
                            return std::string(zc::argon2d::fill_path_name(info.param));
                          });
