@@ -198,6 +198,35 @@ TYPED_TEST(LimbmathDiff, ProductsUpToTheFullRecord) {
   }
 }
 
+// Equal and nearly equal lengths at every size, squares included: the
+// product splits such operands into halves, and the halves' differences
+// take either sign.
+TYPED_TEST(LimbmathDiff, BalancedProductsAtEverySize) {
+  using R = TypeParam;
+  constexpr std::uint32_t n = lt::kWords<R>;
+  lt::Gen g(91);
+  for (std::uint32_t la = 1; la <= n / 2; ++la) {
+    for (std::uint32_t lb : {la, la - 1, la - 2}) {
+      if (lb == 0 || lb > la) continue;
+      R a{}, b{};
+      const std::uint32_t pattern = g.below(4);
+      for (std::uint32_t i = 0; i < la; ++i) a.tab[i] = pattern == 0 ? 0xFFFFFFFFu : g.word();
+      for (std::uint32_t i = 0; i < lb; ++i) b.tab[i] = pattern == 1 ? 0xFFFFFFFFu : g.word();
+      if (pattern == 2) std::fill(a.tab + la / 2, a.tab + la, 0u);  // low half above the high half
+      a.tab[la - 1] |= 1;
+      b.tab[lb - 1] |= 1;
+      a.length = la;
+      b.length = lb;
+      a.negative = g.coin();
+      R r = dirty<R>();
+      Api<R>::Mult(&a, &b, &r);
+      ASSERT_TRUE(same(r, model_mult(a, b))) << la << " x " << lb;
+      Api<R>::Mult(&a, &a, &r);
+      ASSERT_TRUE(same(r, model_mult(a, a))) << la << " squared";
+    }
+  }
+}
+
 TYPED_TEST(LimbmathDiff, TestsAndBitQueriesMatchGmp) {
   using R = TypeParam;
   using A = Api<R>;
