@@ -134,6 +134,11 @@ inline Word reverse_word_bits(Word x) noexcept {
   return __builtin_bswap32(x);
 }
 
+// Rand_intbase32 with its byte source as a parameter: the entry point passes
+// RandomBuffer, the tests a source that fails or gives known bytes.
+using ByteSource = std::int32_t (*)(std::uint32_t len, std::uint8_t *buffer);
+std::int32_t random_record(intbase32 &a, std::uint32_t length, ByteSource source) noexcept;
+
 // ---------------------------------------------------------------------------
 // Record operations
 // ---------------------------------------------------------------------------

@@ -227,7 +227,8 @@ void Truncate_intbase8(intbase8 *a, uint32_t new_length);
 /* c := (|a| + |b|) mod 2^(32*nb_blocks), sign as Add_intbase32 gives it. */
 void AddMod_intbase32(const intbase32 *a, const intbase32 *b, uint32_t nb_blocks, intbase32 *c);
 
-/* Rotations of the 32*a.length-bit field by n: Circularrightshift toward the
+/* Rotations of the 32*a.length-bit field by n (0 <= n <= 32*a.length; a
+ * larger n is taken modulo the field width): Circularrightshift toward the
  * least significant end, Circularleftshift toward the most significant end;
  * normalised, sign false. */
 void Circularrightshift_intbase32(const intbase32 *a, uint32_t n, intbase32 *b);

@@ -158,6 +158,24 @@ TEST(LimbmathValues, ComparisonsAndTests) {
   EXPECT_TRUE(TestLength(&z));
 }
 
+TEST(LimbmathValues, RecordHandling) {
+  intbase32 a = rec({1, 2, 3}, 3, true), b = rec({4}, 5);
+  Swap_intbase32(&a, &b);
+  EXPECT_TRUE(same(a, rec({4}, 5)));
+  EXPECT_TRUE(same(b, rec({1, 2, 3}, 3, true)));
+  Swap_intbase32(&a, &a);
+  EXPECT_TRUE(same(a, rec({4}, 5)));
+
+  Memsetzero_intbase32(&b);
+  EXPECT_TRUE(same(b, rec({}, 3, true)));  // length and sign stay
+  Recopynewlength_intbase32(&a, 9);
+  EXPECT_TRUE(same(a, rec({4}, 9)));
+
+  const intbase32 zero_long = rec({}, 4), five = rec({5}, 1);
+  EXPECT_EQ(Equalzero_intbase32(&zero_long), 1);
+  EXPECT_EQ(Equalzero_intbase32(&five), 0);
+}
+
 TEST(LimbmathValues, BitOperationsTable) {
   const std::vector<Row> rows = {
       {"Bittoone(1, 100) grows to 4 words", [] { return in_place(Bittoone_intbase32, rec({1}, 1), 100u); },
