@@ -98,12 +98,12 @@ inline Word mul_word(Word *r, const Word *a, std::uint32_t n, Word m) noexcept {
   return static_cast<Word>(carry);
 }
 
-// Largest operand, in words, that mul_words accepts.
-inline constexpr std::uint32_t kMulMaxWords = INTBASE32_WORDS;
-
 // r[0..n) := the low n = min(na + nb, r_capacity) words of a[0..na) *
-// b[0..nb), with 1 <= na, nb <= kMulMaxWords; returns n. The operands are
-// copied into 64-bit limb scratch before r is written, so r may overlap them.
+// b[0..nb), with 1 <= na, nb <= MaxWords; returns n. The operands are copied
+// into 64-bit limb scratch before r is written, so r may overlap them.
+// MaxWords is INTBASE32_WORDS or INTBASE32ECC_WORDS and sizes the stack
+// scratch (about 8.5 KiB for the larger, 2 KiB for the smaller).
+template <std::uint32_t MaxWords>
 std::uint32_t mul_words(Word *r, std::uint32_t r_capacity, const Word *a, std::uint32_t na, const Word *b,
                         std::uint32_t nb) noexcept;
 
@@ -288,7 +288,7 @@ inline void multiply(const R &a, const R &b, R &r) noexcept {
   const std::uint32_t la = real_length(a), lb = real_length(b);
   const bool negative = a.negative != b.negative;
   if (la == 0 || lb == 0) return finish(r, 0, negative);
-  finish(r, mul_words(r.tab, n, a.tab, la, b.tab, lb), negative);
+  finish(r, mul_words<n>(r.tab, n, a.tab, la, b.tab, lb), negative);
 }
 
 template <WordRecord R>

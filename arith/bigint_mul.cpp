@@ -19,7 +19,6 @@ namespace {
 using Limb = std::uint64_t;
 using Wide = unsigned __int128;
 
-constexpr std::uint32_t kMaxLimbs = (kMulMaxWords + 1) / 2;
 
 // (c2:c1:c0) += x * y, the 192-bit column accumulator of the product.
 inline void mul_acc(Limb &c0, Limb &c1, Limb &c2, Limb x, Limb y) noexcept {
@@ -189,11 +188,12 @@ constexpr std::size_t karatsuba_scratch(std::size_t n) {
   return n < kKaratsubaLimbs ? 0 : 4 * ((n + 1) / 2) + karatsuba_scratch((n + 1) / 2);
 }
 
-constexpr std::size_t kScratchLimbs = 4 * kMaxLimbs;
-// The largest square, and the largest operand cut into at least two whole
-// pieces (piece product plus the piece's Karatsuba).
-static_assert(karatsuba_scratch(kMaxLimbs) <= kScratchLimbs);
-static_assert(2 * (kMaxLimbs / 2) + karatsuba_scratch(kMaxLimbs / 2) <= kScratchLimbs);
+// Scratch for mul_limbs with operands of at most max_limbs: the largest
+// square, or the largest operand cut into two or more whole pieces (a piece
+// product followed by the piece's own Karatsuba scratch).
+constexpr std::size_t mul_scratch(std::size_t max_limbs) {
+  return std::max(karatsuba_scratch(max_limbs), 2 * (max_limbs / 2) + karatsuba_scratch(max_limbs / 2));
+}
 
 // r[0..na+nb) := a * b with na >= nb >= 1; r does not overlap a or b.
 // Operands of equal length go through Karatsuba, a longer a is cut into
@@ -226,9 +226,11 @@ inline std::size_t to_limbs(Limb *out, const Word *in, std::uint32_t n) noexcept
 
 }  // namespace
 
+template <std::uint32_t MaxWords>
 std::uint32_t mul_words(Word *r, std::uint32_t r_capacity, const Word *a, std::uint32_t na, const Word *b,
                         std::uint32_t nb) noexcept {
-  Limb al[kMaxLimbs], bl[kMaxLimbs], product[2 * kMaxLimbs], scratch[kScratchLimbs];
+  constexpr std::size_t max_limbs = (MaxWords + 1) / 2;
+  Limb al[max_limbs], bl[max_limbs], product[2 * max_limbs], scratch[mul_scratch(max_limbs) + 1];
   const std::size_t la = to_limbs(al, a, na);
   const std::size_t lb = to_limbs(bl, b, nb);
   if (la >= lb) {
@@ -240,5 +242,10 @@ std::uint32_t mul_words(Word *r, std::uint32_t r_capacity, const Word *a, std::u
   std::memcpy(r, product, std::size_t{n} * sizeof(Word));
   return n;
 }
+
+template std::uint32_t mul_words<INTBASE32_WORDS>(Word *, std::uint32_t, const Word *, std::uint32_t, const Word *,
+                                                  std::uint32_t) noexcept;
+template std::uint32_t mul_words<INTBASE32ECC_WORDS>(Word *, std::uint32_t, const Word *, std::uint32_t,
+                                                     const Word *, std::uint32_t) noexcept;
 
 }  // namespace zc::bignum
