@@ -5,5 +5,7 @@
 
 #include "components/HashCommon.h"
 #include "components/SHA3Hash.h"
+#include "components/Blake2BHash.h"
+#include "components/RIPEMD160Hash.h"
 
 #endif

@@ -1,0 +1,67 @@
+// The BLAKE2b hash component: digests of 1 to 64 bytes of text, streams and
+// files, plain or keyed.
+#ifndef ZC_COMPONENTS_BLAKE2BHASH_H
+#define ZC_COMPONENTS_BLAKE2BHASH_H
+
+#include "components/CryptBase.h"
+#include "components/MiscObj.h"
+#include "platform/rtl/Classes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zarn {
+
+// Published: hashSizeBytes, outputFormat, key, Unicode, Progress, OnChange.
+// The key is taken one byte per code unit whatever Unicode says; an empty
+// key means an unkeyed hash.
+class TBlake2BHash : public TZarnCryptBase {
+ public:
+  explicit TBlake2BHash(rtl::TComponent *AOwner);
+  TBlake2BHash();
+  TBlake2BHash(std::int32_t hashSizeBytes, const std::u16string &key, TConvertType outputFormat, TUnicode uni);
+  ~TBlake2BHash() override;
+
+  // Digest of the text's bytes (the empty text is the single byte 00).
+  std::u16string Hash(const std::u16string &s);
+  // Digest of a file's bytes; a file that cannot be opened raises
+  // rtl::EFOpenError.
+  std::u16string HashFile(const std::u16string &s);
+  // Digest of the whole stream from position 0. Progress follows the bytes
+  // read and returns to 0 once the digest is formatted.
+  std::u16string HashStream(rtl::TStream &s);
+
+  std::int32_t hashSizeBytes() const noexcept { return FHashSizeBytes; }
+  // At most 64; 0 and below pass here and are refused by every operation
+  // with the code BLAKE2b gives for a bad digest length.
+  void SetHashSizeBytes(std::int32_t Value);
+  TConvertType outputFormat() const noexcept { return FOutputFormat; }
+  void SetOutputFormat(TConvertType Value) noexcept { FOutputFormat = Value; }
+  const std::u16string &key() const noexcept { return FKey; }
+  // At most 64 code units.
+  void SetKey(const std::u16string &Value);
+  TUnicode Unicode() const noexcept { return FUni; }
+  void SetUnicode(TUnicode Value) noexcept { FUni = Value; }
+  std::int32_t Progress() const noexcept { return FProgress; }
+  void SetProgress(std::int32_t P);
+  const rtl::TNotifyEvent &OnChange() const noexcept { return FOnChange; }
+  void SetOnChange(rtl::TNotifyEvent Value) { FOnChange = std::move(Value); }
+
+  static const rtl::TClassInfo &StaticClassInfo() noexcept;
+  const rtl::TClassInfo &ClassInfo() const noexcept override { return StaticClassInfo(); }
+
+ private:
+  void Init(std::int32_t hashSizeBytes, const std::u16string &key, TConvertType outputFormat, TUnicode uni);
+
+  TConvertType FOutputFormat = TConvertType::hexa;
+  std::u16string FKey;
+  std::int32_t FKeylen = 0;
+  std::int32_t FHashSizeBytes = 16;
+  TUnicode FUni = TUnicode::yesUni;
+  std::int32_t FProgress = 0;
+  rtl::TNotifyEvent FOnChange;
+};
+
+}  // namespace zarn
+
+#endif
