@@ -1,0 +1,526 @@
+// SHA-1, SHA-256, SHA-384 and SHA-512 (FIPS 180-4) with HMAC over SHA-2.
+//
+// One streaming core serves every entry point: full blocks are compressed
+// straight from the caller's buffer and only the last one or two blocks are
+// padded in a local buffer, with the message length counted in 64 bits
+// (SHA-1, SHA-256) or 128 bits (SHA-384, SHA-512), so every length gets its
+// FIPS 180-4 digest and nothing is allocated.
+#include "hash/sha2.h"
+
+#include <atomic>
+#include <cstring>
+#include <utility>
+
+#include "arith/bytes.h"
+#include "arith/fileio.h"
+#include "arith/secure.h"
+#include "hash/sha2_internal.h"
+
+namespace zc::sha2 {
+namespace {
+
+// ---- Constants ------------------------------------------------------------
+
+constexpr std::uint32_t kIV1[5] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
+constexpr std::uint32_t kIV256[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                     0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+constexpr std::uint64_t kIV384[8] = {0xcbbb9d5dc1059ed8, 0x629a292a367cd507, 0x9159015a3070dd17,
+                                     0x152fecd8f70e5939, 0x67332667ffc00b31, 0x8eb44a8768581511,
+                                     0xdb0c2e0d64f98fa7, 0x47b5481dbefa4fa4};
+constexpr std::uint64_t kIV512[8] = {0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0x3c6ef372fe94f82b,
+                                     0xa54ff53a5f1d36f1, 0x510e527fade682d1, 0x9b05688c2b3e6c1f,
+                                     0x1f83d9abfb41bd6b, 0x5be0cd19137e2179};
+
+// SHA-1 uses one constant per group of 20 rounds.
+constexpr std::uint32_t kK1Groups[4] = {0x5a827999, 0x6ed9eba1, 0x8f1bbcdc, 0xca62c1d6};
+
+constexpr std::uint32_t kK1[80] = {
+#define ZC_K1_20(k) k, k, k, k, k, k, k, k, k, k, k, k, k, k, k, k, k, k, k, k
+    ZC_K1_20(0x5a827999), ZC_K1_20(0x6ed9eba1), ZC_K1_20(0x8f1bbcdc), ZC_K1_20(0xca62c1d6)
+#undef ZC_K1_20
+};
+
+constexpr std::uint32_t kK256[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+constexpr std::uint64_t kK512[80] = {
+    0x428a2f98d728ae22, 0x7137449123ef65cd, 0xb5c0fbcfec4d3b2f, 0xe9b5dba58189dbbc, 0x3956c25bf348b538,
+    0x59f111f1b605d019, 0x923f82a4af194f9b, 0xab1c5ed5da6d8118, 0xd807aa98a3030242, 0x12835b0145706fbe,
+    0x243185be4ee4b28c, 0x550c7dc3d5ffb4e2, 0x72be5d74f27b896f, 0x80deb1fe3b1696b1, 0x9bdc06a725c71235,
+    0xc19bf174cf692694, 0xe49b69c19ef14ad2, 0xefbe4786384f25e3, 0x0fc19dc68b8cd5b5, 0x240ca1cc77ac9c65,
+    0x2de92c6f592b0275, 0x4a7484aa6ea6e483, 0x5cb0a9dcbd41fbd4, 0x76f988da831153b5, 0x983e5152ee66dfab,
+    0xa831c66d2db43210, 0xb00327c898fb213f, 0xbf597fc7beef0ee4, 0xc6e00bf33da88fc2, 0xd5a79147930aa725,
+    0x06ca6351e003826f, 0x142929670a0e6e70, 0x27b70a8546d22ffc, 0x2e1b21385c26c926, 0x4d2c6dfc5ac42aed,
+    0x53380d139d95b3df, 0x650a73548baf63de, 0x766a0abb3c77b2a8, 0x81c2c92e47edaee6, 0x92722c851482353b,
+    0xa2bfe8a14cf10364, 0xa81a664bbc423001, 0xc24b8b70d0f89791, 0xc76c51a30654be30, 0xd192e819d6ef5218,
+    0xd69906245565a910, 0xf40e35855771202a, 0x106aa07032bbd1b8, 0x19a4c116b8d2d0c8, 0x1e376c085141ab53,
+    0x2748774cdf8eeb99, 0x34b0bcb5e19b48a8, 0x391c0cb3c5c95a63, 0x4ed8aa4ae3418acb, 0x5b9cca4f7763e373,
+    0x682e6ff3d6b2b8a3, 0x748f82ee5defb2fc, 0x78a5636f43172f60, 0x84c87814a1f0ab72, 0x8cc702081a6439ec,
+    0x90befffa23631e28, 0xa4506cebde82bde9, 0xbef9a3f7b2c67915, 0xc67178f2e372532b, 0xca273eceea26619c,
+    0xd186b8c721c0c207, 0xeada7dd6cde0eb1e, 0xf57d4f7fee6ed178, 0x06f067aa72176fba, 0x0a637dc5a2c898a6,
+    0x113f9804bef90dae, 0x1b710b35131c471b, 0x28db77f523047d84, 0x32caab7b40c72493, 0x3c9ebe0a15c9bebc,
+    0x431d67c49c100d4c, 0x4cc5d4becb3e42b6, 0x597f299cfc657e2a, 0x5fcb6fab3ad6faec, 0x6c44198c4a475817};
+
+// ---- Round functions ------------------------------------------------------
+
+template <class W>
+constexpr W ch(W x, W y, W z) noexcept { return (x & y) ^ (~x & z); }
+template <class W>
+constexpr W maj(W x, W y, W z) noexcept { return (x & y) ^ (x & z) ^ (y & z); }
+template <class W>
+constexpr W parity(W x, W y, W z) noexcept { return x ^ y ^ z; }
+
+constexpr std::uint32_t S0_256(std::uint32_t x) noexcept { return rotr32(x, 2) ^ rotr32(x, 13) ^ rotr32(x, 22); }
+constexpr std::uint32_t S1_256(std::uint32_t x) noexcept { return rotr32(x, 6) ^ rotr32(x, 11) ^ rotr32(x, 25); }
+constexpr std::uint32_t s0_256(std::uint32_t x) noexcept { return rotr32(x, 7) ^ rotr32(x, 18) ^ (x >> 3); }
+constexpr std::uint32_t s1_256(std::uint32_t x) noexcept { return rotr32(x, 17) ^ rotr32(x, 19) ^ (x >> 10); }
+
+constexpr std::uint64_t S0_512(std::uint64_t x) noexcept { return rotr64(x, 28) ^ rotr64(x, 34) ^ rotr64(x, 39); }
+constexpr std::uint64_t S1_512(std::uint64_t x) noexcept { return rotr64(x, 14) ^ rotr64(x, 18) ^ rotr64(x, 41); }
+constexpr std::uint64_t s0_512(std::uint64_t x) noexcept { return rotr64(x, 1) ^ rotr64(x, 8) ^ (x >> 7); }
+constexpr std::uint64_t s1_512(std::uint64_t x) noexcept { return rotr64(x, 19) ^ rotr64(x, 61) ^ (x >> 6); }
+
+// ---- Portable compressions ------------------------------------------------
+//
+// Fully unrolled: round I finds its working variables at positions that
+// rotate with I, so no values move between rounds, and the message schedule
+// lives in a ring of 16 words.
+
+#define ZC_INLINE inline __attribute__((always_inline))
+
+template <int I>
+ZC_INLINE void sha1_round(std::uint32_t (&v)[5], std::uint32_t (&w)[16], const std::uint32_t *K) {
+  constexpr int a = ((0 - I) % 5 + 5) % 5, b = ((1 - I) % 5 + 5) % 5, c = ((2 - I) % 5 + 5) % 5,
+                d = ((3 - I) % 5 + 5) % 5, e = ((4 - I) % 5 + 5) % 5;
+  if constexpr (I >= 16)
+    w[I & 15] = rotl32(w[(I - 3) & 15] ^ w[(I - 8) & 15] ^ w[(I - 14) & 15] ^ w[I & 15], 1);
+  std::uint32_t f;
+  if constexpr (I < 20)
+    f = ch(v[b], v[c], v[d]);
+  else if constexpr (I >= 40 && I < 60)
+    f = maj(v[b], v[c], v[d]);
+  else
+    f = parity(v[b], v[c], v[d]);
+  v[e] += rotl32(v[a], 5) + f + K[I] + w[I & 15];
+  v[b] = rotl32(v[b], 30);
+}
+
+template <int... I>
+ZC_INLINE void sha1_rounds(std::uint32_t (&v)[5], std::uint32_t (&w)[16], const std::uint32_t *K,
+                           std::integer_sequence<int, I...>) {
+  (sha1_round<I>(v, w, K), ...);
+}
+
+void sha1_compress_portable(std::uint32_t H[5], const std::uint8_t *p, std::size_t n,
+                            const std::uint32_t *K) noexcept {
+  for (; n != 0; --n, p += 64) {
+    std::uint32_t w[16];
+    for (int i = 0; i < 16; ++i) w[i] = load_be32(p + 4 * i);
+    std::uint32_t v[5] = {H[0], H[1], H[2], H[3], H[4]};
+    sha1_rounds(v, w, K, std::make_integer_sequence<int, 80>{});
+    for (int i = 0; i < 5; ++i) H[i] += v[i];
+  }
+}
+
+// One SHA-2 round, shared by the 32-bit and 64-bit variants through Ops.
+template <class Ops, int I>
+ZC_INLINE void sha2_round(typename Ops::Word (&v)[8], typename Ops::Word (&w)[16], const typename Ops::Word *K) {
+  constexpr int a = (0 - I) & 7, b = (1 - I) & 7, c = (2 - I) & 7, d = (3 - I) & 7;
+  constexpr int e = (4 - I) & 7, f = (5 - I) & 7, g = (6 - I) & 7, h = (7 - I) & 7;
+  if constexpr (I >= 16)
+    w[I & 15] += Ops::s1(w[(I - 2) & 15]) + w[(I - 7) & 15] + Ops::s0(w[(I - 15) & 15]);
+  const typename Ops::Word t1 = v[h] + Ops::S1(v[e]) + ch(v[e], v[f], v[g]) + K[I] + w[I & 15];
+  const typename Ops::Word t2 = Ops::S0(v[a]) + maj(v[a], v[b], v[c]);
+  v[d] += t1;
+  v[h] = t1 + t2;
+}
+
+template <class Ops, int... I>
+ZC_INLINE void sha2_rounds(typename Ops::Word (&v)[8], typename Ops::Word (&w)[16], const typename Ops::Word *K,
+                           std::integer_sequence<int, I...>) {
+  (sha2_round<Ops, I>(v, w, K), ...);
+}
+
+struct Ops256 {
+  using Word = std::uint32_t;
+  static constexpr int kRounds = 64;
+  static Word load(const std::uint8_t *p) noexcept { return load_be32(p); }
+  static constexpr Word S0(Word x) noexcept { return S0_256(x); }
+  static constexpr Word S1(Word x) noexcept { return S1_256(x); }
+  static constexpr Word s0(Word x) noexcept { return s0_256(x); }
+  static constexpr Word s1(Word x) noexcept { return s1_256(x); }
+};
+
+struct Ops512 {
+  using Word = std::uint64_t;
+  static constexpr int kRounds = 80;
+  static Word load(const std::uint8_t *p) noexcept { return load_be64(p); }
+  static constexpr Word S0(Word x) noexcept { return S0_512(x); }
+  static constexpr Word S1(Word x) noexcept { return S1_512(x); }
+  static constexpr Word s0(Word x) noexcept { return s0_512(x); }
+  static constexpr Word s1(Word x) noexcept { return s1_512(x); }
+};
+
+template <class Ops>
+ZC_INLINE void sha2_compress_body(typename Ops::Word H[8], const std::uint8_t *p, std::size_t n,
+                                  const typename Ops::Word *K) noexcept {
+  using Word = typename Ops::Word;
+  for (; n != 0; --n, p += 16 * sizeof(Word)) {
+    Word w[16];
+    for (int i = 0; i < 16; ++i) w[i] = Ops::load(p + sizeof(Word) * i);
+    Word v[8] = {H[0], H[1], H[2], H[3], H[4], H[5], H[6], H[7]};
+    sha2_rounds<Ops>(v, w, K, std::make_integer_sequence<int, Ops::kRounds>{});
+    for (int i = 0; i < 8; ++i) H[i] += v[i];
+  }
+}
+
+void sha256_compress_portable(std::uint32_t H[8], const std::uint8_t *p, std::size_t n,
+                              const std::uint32_t *K) noexcept {
+  sha2_compress_body<Ops256>(H, p, n, K);
+}
+
+void sha512_compress_portable(std::uint64_t H[8], const std::uint8_t *p, std::size_t n,
+                              const std::uint64_t *K) noexcept {
+  sha2_compress_body<Ops512>(H, p, n, K);
+}
+
+// ---- Path selection -------------------------------------------------------
+
+std::atomic<bool> g_force_portable{false};
+
+bool sha_extensions() noexcept {
+  static const bool available = cpu_has_sha_extensions();
+  return available && !g_force_portable.load(std::memory_order_relaxed);
+}
+
+void sha1_compress(std::uint32_t H[5], const std::uint8_t *p, std::size_t n) noexcept {
+  if (sha_extensions())
+    sha1_compress_shani(H, p, n);
+  else
+    sha1_compress_portable(H, p, n, kK1);
+}
+
+void sha256_compress(std::uint32_t H[8], const std::uint8_t *p, std::size_t n) noexcept {
+  if (sha_extensions())
+    sha256_compress_shani(H, p, n);
+  else
+    sha256_compress_portable(H, p, n, kK256);
+}
+
+void sha512_compress(std::uint64_t H[8], const std::uint8_t *p, std::size_t n) noexcept {
+  sha512_compress_portable(H, p, n, kK512);
+}
+
+// ---- Streaming core -------------------------------------------------------
+
+struct Sha1 {
+  using Word = std::uint32_t;
+  static constexpr std::size_t kBlock = 64, kLengthBytes = 8, kDigest = 20;
+  static constexpr const Word *kIV = kIV1;
+  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha1_compress(H, p, n); }
+};
+struct Sha256 {
+  using Word = std::uint32_t;
+  static constexpr std::size_t kBlock = 64, kLengthBytes = 8, kDigest = 32;
+  static constexpr const Word *kIV = kIV256;
+  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha256_compress(H, p, n); }
+};
+struct Sha384 {
+  using Word = std::uint64_t;
+  static constexpr std::size_t kBlock = 128, kLengthBytes = 16, kDigest = 48;
+  static constexpr const Word *kIV = kIV384;
+  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha512_compress(H, p, n); }
+};
+struct Sha512 {
+  using Word = std::uint64_t;
+  static constexpr std::size_t kBlock = 128, kLengthBytes = 16, kDigest = 64;
+  static constexpr const Word *kIV = kIV512;
+  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha512_compress(H, p, n); }
+};
+
+constexpr int kNull = -101;
+constexpr int kFile = -103;
+constexpr int kSize = -104;
+constexpr int kMismatch = -106;
+
+// Number of chaining words the algorithm keeps (5 for SHA-1, else 8).
+template <class A>
+constexpr std::size_t state_words() noexcept {
+  return A::kDigest == 20 ? 5 : 8;
+}
+
+template <class A>
+void load_iv(typename A::Word *H) noexcept {
+  for (std::size_t i = 0; i < state_words<A>(); ++i) H[i] = A::kIV[i];
+}
+
+// Hashes the n bytes at `data` on top of H, which already covers `prior`
+// bytes, pads the message and writes the digest to `out`. Only the tail
+// (under one block) is copied, into a buffer that is wiped afterwards.
+template <class A>
+void finish(typename A::Word *H, const std::uint8_t *data, std::size_t n, std::uint64_t prior,
+            std::uint8_t *out) noexcept {
+  constexpr std::size_t B = A::kBlock;
+  const std::size_t full = n / B;
+  if (full != 0) A::compress(H, data, full);
+  const std::size_t tail = n - full * B;
+
+  std::uint8_t last[2 * B];
+  if (tail != 0) std::memcpy(last, data + full * B, tail);
+  last[tail] = 0x80;
+  // The length field needs kLengthBytes after the 0x80 byte; otherwise the
+  // padding spills into a second block.
+  const std::size_t size = tail + 1 + A::kLengthBytes <= B ? B : 2 * B;
+  std::memset(last + tail + 1, 0, size - tail - 1 - 8);
+  const std::uint64_t total = prior + n;
+  if constexpr (A::kLengthBytes == 16) store_be64(last + size - 16, total >> 61);
+  store_be64(last + size - 8, total << 3);
+  A::compress(H, last, size / B);
+  secure_wipe(last, size);
+
+  using Word = typename A::Word;
+  for (std::size_t i = 0; i < A::kDigest / sizeof(Word); ++i) {
+    if constexpr (sizeof(Word) == 4)
+      store_be32(out + 4 * i, H[i]);
+    else
+      store_be64(out + 8 * i, H[i]);
+  }
+}
+
+template <class A>
+int32_t hash_buffer(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out) noexcept {
+  if (out == nullptr || (in == nullptr && n != 0)) return kNull;
+  typename A::Word H[8];
+  load_iv<A>(H);
+  finish<A>(H, in, n, 0, out);
+  return 0;
+}
+
+// Files are read in chunks of whole blocks; the length is what was actually
+// read, so files of any size and pipes are hashed exactly, and a read error
+// is reported instead of hashing part of the file.
+template <class A>
+int32_t hash_file(const char *path, std::uint8_t *out) noexcept {
+  if (path == nullptr || out == nullptr) return kNull;
+  FileReader file(path);
+  if (!file.ok()) return kFile;
+  constexpr std::size_t kChunk = 32 * 1024;
+  static_assert(kChunk % A::kBlock == 0);
+  alignas(64) std::uint8_t buf[kChunk];
+  typename A::Word H[8];
+  load_iv<A>(H);
+  std::uint64_t total = 0;
+  std::uint8_t digest[A::kDigest];
+  for (;;) {
+    const ssize_t got = file.read_full(buf, kChunk);
+    if (got < 0) {
+      secure_wipe(buf, sizeof buf);
+      return kFile;
+    }
+    if (static_cast<std::size_t>(got) < kChunk) {
+      finish<A>(H, buf, static_cast<std::size_t>(got), total, digest);
+      break;
+    }
+    A::compress(H, buf, kChunk / A::kBlock);
+    total += kChunk;
+  }
+  secure_wipe(buf, sizeof buf);
+  std::memcpy(out, digest, A::kDigest);
+  return 0;
+}
+
+// HMAC with the key's inner and outer chaining values computed once, then
+// the message hashed in place on top of the inner one: no copy of the
+// message, no allocation. K0, the pads, both chaining values and the inner
+// digest are key material and are wiped before returning.
+template <class A>
+int32_t hmac(const std::uint8_t *msg, std::uint32_t n, const std::uint8_t *key, std::uint32_t klen,
+             std::uint8_t *out) noexcept {
+  if (out == nullptr || (key == nullptr && klen != 0) || (msg == nullptr && n != 0)) return kNull;
+  constexpr std::size_t B = A::kBlock;
+  using Word = typename A::Word;
+
+  std::uint8_t k0[B] = {};
+  Word H[8];
+  if (klen > B) {
+    load_iv<A>(H);
+    finish<A>(H, key, klen, 0, k0);
+  } else if (klen != 0) {
+    std::memcpy(k0, key, klen);
+  }
+
+  std::uint8_t pad[B];
+  Word inner[8], outer[8];
+  for (std::size_t i = 0; i < B; ++i) pad[i] = static_cast<std::uint8_t>(k0[i] ^ 0x36);
+  load_iv<A>(inner);
+  A::compress(inner, pad, 1);
+  for (std::size_t i = 0; i < B; ++i) pad[i] = static_cast<std::uint8_t>(k0[i] ^ 0x5c);
+  load_iv<A>(outer);
+  A::compress(outer, pad, 1);
+
+  // The whole message is read before `out` is written, so out may alias it.
+  std::uint8_t digest[A::kDigest];
+  finish<A>(inner, msg, n, B, digest);
+  finish<A>(outer, digest, A::kDigest, B, out);
+
+  secure_wipe(k0, sizeof k0);
+  secure_wipe(pad, sizeof pad);
+  secure_wipe(H, sizeof H);
+  secure_wipe(inner, sizeof inner);
+  secure_wipe(outer, sizeof outer);
+  secure_wipe(digest, sizeof digest);
+  return 0;
+}
+
+int32_t hmac_by_size(const std::uint8_t *msg, std::uint32_t n, const std::uint8_t *key, std::uint32_t klen,
+                     int32_t bits, std::uint8_t *out) noexcept {
+  switch (bits) {
+    case 256: return hmac<Sha256>(msg, n, key, klen, out);
+    case 384: return hmac<Sha384>(msg, n, key, klen, out);
+    case 512: return hmac<Sha512>(msg, n, key, klen, out);
+    default: return kSize;
+  }
+}
+
+// True when K holds exactly the standard constants, so that a faster path
+// with its own copy of them gives the same result.
+template <class W, std::size_t N>
+bool standard_constants(const W *K, const W (&standard)[N]) noexcept {
+  return K == standard || std::memcmp(K, standard, sizeof standard) == 0;
+}
+
+}  // namespace
+
+void force_portable(bool on) noexcept { g_force_portable.store(on, std::memory_order_relaxed); }
+
+bool using_sha_extensions() noexcept { return sha_extensions(); }
+
+}  // namespace zc::sha2
+
+using namespace zc::sha2;
+
+extern "C" {
+
+void Constants_sha1(uint32_t K[80]) {
+  for (int t = 0; t < 80; ++t) K[t] = kK1Groups[t / 20];
+}
+void Constants_sha2(uint32_t K[64]) { std::memcpy(K, kK256, sizeof kK256); }
+void Constants_sha512(uint64_t K[80]) { std::memcpy(K, kK512, sizeof kK512); }
+
+uint32_t Ch_sha256(uint32_t x, uint32_t y, uint32_t z) { return ch(x, y, z); }
+uint32_t Maj_sha256(uint32_t x, uint32_t y, uint32_t z) { return maj(x, y, z); }
+uint32_t bigsigma0_sha256(uint32_t x) { return S0_256(x); }
+uint32_t bigsigma1_sha256(uint32_t x) { return S1_256(x); }
+uint32_t littlesigma0_sha256(uint32_t x) { return s0_256(x); }
+uint32_t littlesigma1_sha256(uint32_t x) { return s1_256(x); }
+
+uint64_t Ch_sha512(uint64_t x, uint64_t y, uint64_t z) { return ch(x, y, z); }
+uint64_t Maj_sha512(uint64_t x, uint64_t y, uint64_t z) { return maj(x, y, z); }
+uint64_t bigsigma0_sha512(uint64_t x) { return S0_512(x); }
+uint64_t bigsigma1_sha512(uint64_t x) { return S1_512(x); }
+uint64_t littlesigma0_sha512(uint64_t x) { return s0_512(x); }
+uint64_t littlesigma1_sha512(uint64_t x) { return s1_512(x); }
+
+uint32_t ROTL_sha1(uint32_t x, uint32_t n) { return zc::rotl32(x, n); }
+uint32_t Parity_sha1(uint32_t x, uint32_t y, uint32_t z) { return parity(x, y, z); }
+uint32_t ft_sha1(uint32_t x, uint32_t y, uint32_t z, uint32_t t) {
+  if (t < 20) return ch(x, y, z);
+  if (t >= 40 && t < 60) return maj(x, y, z);
+  return parity(x, y, z);
+}
+
+// The block functions honour the constants they are given; only when those
+// are the standard ones may the accelerated code, with its own table, run.
+void SHA1_BlockHash(const uint8_t message[64], const uint32_t K[80], uint32_t H[5]) {
+  if (sha_extensions() && standard_constants(K, kK1))
+    sha1_compress_shani(H, message, 1);
+  else
+    sha1_compress_portable(H, message, 1, K);
+}
+
+void SHA256_BlockHash(const uint8_t message[64], const uint32_t K[64], uint32_t H[8]) {
+  if (sha_extensions() && standard_constants(K, kK256))
+    sha256_compress_shani(H, message, 1);
+  else
+    sha256_compress_portable(H, message, 1, K);
+}
+
+void SHA384_BlockHash(const uint8_t message[128], const uint64_t K[80], uint64_t H[8]) {
+  sha512_compress_portable(H, message, 1, K);
+}
+
+void SHA512_BlockHash(const uint8_t message[128], const uint64_t K[80], uint64_t H[8]) {
+  sha512_compress_portable(H, message, 1, K);
+}
+
+int32_t SHA1_BufferHash(const uint8_t *inputBuffer, uint32_t inputSizeBytes, uint8_t *bufferHash) {
+  return hash_buffer<Sha1>(inputBuffer, inputSizeBytes, bufferHash);
+}
+int32_t SHA256_BufferHash(const uint8_t *inputBuffer, uint32_t inputSizeBytes, uint8_t *bufferHash) {
+  return hash_buffer<Sha256>(inputBuffer, inputSizeBytes, bufferHash);
+}
+int32_t SHA384_BufferHash(const uint8_t *inputBuffer, uint32_t inputSizeBytes, uint8_t *bufferHash) {
+  return hash_buffer<Sha384>(inputBuffer, inputSizeBytes, bufferHash);
+}
+int32_t SHA512_BufferHash(const uint8_t *inputBuffer, uint32_t inputSizeBytes, uint8_t *bufferHash) {
+  return hash_buffer<Sha512>(inputBuffer, inputSizeBytes, bufferHash);
+}
+
+int32_t SHA2_BufferHash(const uint8_t *inputBuffer, uint32_t inputSizeBytes, int32_t hashSizeBits,
+                        uint8_t *bufferHash) {
+  if (inputBuffer == nullptr || bufferHash == nullptr) return kNull;
+  switch (hashSizeBits) {
+    case 256: return hash_buffer<Sha256>(inputBuffer, inputSizeBytes, bufferHash);
+    case 384: return hash_buffer<Sha384>(inputBuffer, inputSizeBytes, bufferHash);
+    case 512: return hash_buffer<Sha512>(inputBuffer, inputSizeBytes, bufferHash);
+    default: return kSize;
+  }
+}
+
+int32_t SHA1_FileHash(const char *inputFilePath, uint8_t *fileHash) {
+  return hash_file<Sha1>(inputFilePath, fileHash);
+}
+int32_t SHA256_FileHash(const char *inputFilePath, uint8_t *fileHash) {
+  return hash_file<Sha256>(inputFilePath, fileHash);
+}
+int32_t SHA384_FileHash(const char *inputFilePath, uint8_t *fileHash) {
+  return hash_file<Sha384>(inputFilePath, fileHash);
+}
+int32_t SHA512_FileHash(const char *inputFilePath, uint8_t *fileHash) {
+  return hash_file<Sha512>(inputFilePath, fileHash);
+}
+
+int32_t SHA2_FileHash(const char *inputFilePath, int32_t hashSizeBits, uint8_t *fileHash) {
+  switch (hashSizeBits) {
+    case 256: return hash_file<Sha256>(inputFilePath, fileHash);
+    case 384: return hash_file<Sha384>(inputFilePath, fileHash);
+    case 512: return hash_file<Sha512>(inputFilePath, fileHash);
+    default: return kSize;
+  }
+}
+
+int32_t SHA2_HMAC(const uint8_t *inputBuffer, uint32_t inputSizeBytes, const uint8_t *key,
+                  uint32_t keySizeBytes, int32_t hashSizeBits, uint8_t *hmac) {
+  return hmac_by_size(inputBuffer, inputSizeBytes, key, keySizeBytes, hashSizeBits, hmac);
+}
+
+int32_t SHA2_VerifyHMAC(const uint8_t *inputBuffer, uint32_t inputSizeBytes, const uint8_t *key,
+                        uint32_t keySizeBytes, int32_t hashSizeBits, const uint8_t *hmac) {
+  uint8_t computed[64];
+  const int32_t rc = hmac_by_size(inputBuffer, inputSizeBytes, key, keySizeBytes, hashSizeBits, computed);
+  if (rc != 0) return rc;
+  int32_t result = kNull;
+  if (hmac != nullptr)
+    result = zc::ct_equal(computed, hmac, static_cast<std::size_t>(hashSizeBits / 8)) ? 0 : kMismatch;
+  zc::secure_wipe(computed, sizeof computed);
+  return result;
+}
+
+}  // extern "C"
