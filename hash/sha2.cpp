@@ -14,59 +14,11 @@
 #include "arith/bytes.h"
 #include "arith/fileio.h"
 #include "arith/secure.h"
+#include "hash/sha2_constants.h"
 #include "hash/sha2_internal.h"
 
 namespace zc::sha2 {
 namespace {
-
-// ---- Constants ------------------------------------------------------------
-
-constexpr std::uint32_t kIV1[5] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
-constexpr std::uint32_t kIV256[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                     0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-constexpr std::uint64_t kIV384[8] = {0xcbbb9d5dc1059ed8, 0x629a292a367cd507, 0x9159015a3070dd17,
-                                     0x152fecd8f70e5939, 0x67332667ffc00b31, 0x8eb44a8768581511,
-                                     0xdb0c2e0d64f98fa7, 0x47b5481dbefa4fa4};
-constexpr std::uint64_t kIV512[8] = {0x6a09e667f3bcc908, 0xbb67ae8584caa73b, 0x3c6ef372fe94f82b,
-                                     0xa54ff53a5f1d36f1, 0x510e527fade682d1, 0x9b05688c2b3e6c1f,
-                                     0x1f83d9abfb41bd6b, 0x5be0cd19137e2179};
-
-// SHA-1 uses one constant per group of 20 rounds.
-constexpr std::uint32_t kK1Groups[4] = {0x5a827999, 0x6ed9eba1, 0x8f1bbcdc, 0xca62c1d6};
-
-constexpr std::uint32_t kK1[80] = {
-#define ZC_K1_20(k) k, k, k, k, k, k, k, k, k, k, k, k, k, k, k, k, k, k, k, k
-    ZC_K1_20(0x5a827999), ZC_K1_20(0x6ed9eba1), ZC_K1_20(0x8f1bbcdc), ZC_K1_20(0xca62c1d6)
-#undef ZC_K1_20
-};
-
-constexpr std::uint32_t kK256[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-
-constexpr std::uint64_t kK512[80] = {
-    0x428a2f98d728ae22, 0x7137449123ef65cd, 0xb5c0fbcfec4d3b2f, 0xe9b5dba58189dbbc, 0x3956c25bf348b538,
-    0x59f111f1b605d019, 0x923f82a4af194f9b, 0xab1c5ed5da6d8118, 0xd807aa98a3030242, 0x12835b0145706fbe,
-    0x243185be4ee4b28c, 0x550c7dc3d5ffb4e2, 0x72be5d74f27b896f, 0x80deb1fe3b1696b1, 0x9bdc06a725c71235,
-    0xc19bf174cf692694, 0xe49b69c19ef14ad2, 0xefbe4786384f25e3, 0x0fc19dc68b8cd5b5, 0x240ca1cc77ac9c65,
-    0x2de92c6f592b0275, 0x4a7484aa6ea6e483, 0x5cb0a9dcbd41fbd4, 0x76f988da831153b5, 0x983e5152ee66dfab,
-    0xa831c66d2db43210, 0xb00327c898fb213f, 0xbf597fc7beef0ee4, 0xc6e00bf33da88fc2, 0xd5a79147930aa725,
-    0x06ca6351e003826f, 0x142929670a0e6e70, 0x27b70a8546d22ffc, 0x2e1b21385c26c926, 0x4d2c6dfc5ac42aed,
-    0x53380d139d95b3df, 0x650a73548baf63de, 0x766a0abb3c77b2a8, 0x81c2c92e47edaee6, 0x92722c851482353b,
-    0xa2bfe8a14cf10364, 0xa81a664bbc423001, 0xc24b8b70d0f89791, 0xc76c51a30654be30, 0xd192e819d6ef5218,
-    0xd69906245565a910, 0xf40e35855771202a, 0x106aa07032bbd1b8, 0x19a4c116b8d2d0c8, 0x1e376c085141ab53,
-    0x2748774cdf8eeb99, 0x34b0bcb5e19b48a8, 0x391c0cb3c5c95a63, 0x4ed8aa4ae3418acb, 0x5b9cca4f7763e373,
-    0x682e6ff3d6b2b8a3, 0x748f82ee5defb2fc, 0x78a5636f43172f60, 0x84c87814a1f0ab72, 0x8cc702081a6439ec,
-    0x90befffa23631e28, 0xa4506cebde82bde9, 0xbef9a3f7b2c67915, 0xc67178f2e372532b, 0xca273eceea26619c,
-    0xd186b8c721c0c207, 0xeada7dd6cde0eb1e, 0xf57d4f7fee6ed178, 0x06f067aa72176fba, 0x0a637dc5a2c898a6,
-    0x113f9804bef90dae, 0x1b710b35131c471b, 0x28db77f523047d84, 0x32caab7b40c72493, 0x3c9ebe0a15c9bebc,
-    0x431d67c49c100d4c, 0x4cc5d4becb3e42b6, 0x597f299cfc657e2a, 0x5fcb6fab3ad6faec, 0x6c44198c4a475817};
 
 // ---- Round functions ------------------------------------------------------
 
@@ -193,29 +145,46 @@ void sha512_compress_portable(std::uint64_t H[8], const std::uint8_t *p, std::si
 
 // ---- Path selection -------------------------------------------------------
 
-std::atomic<bool> g_force_portable{false};
+std::atomic<Level> g_ceiling{Level::avx512};
 
+// The CPU's abilities are read once; the ceiling is one relaxed load.
 bool sha_extensions() noexcept {
   static const bool available = cpu_has_sha_extensions();
-  return available && !g_force_portable.load(std::memory_order_relaxed);
+  return available && g_ceiling.load(std::memory_order_relaxed) >= Level::avx2;
 }
 
-void sha1_compress(std::uint32_t H[5], const std::uint8_t *p, std::size_t n) noexcept {
-  if (sha_extensions())
+Level sha512_path() noexcept {
+  static const Level available =
+      cpu_has_avx512vl() ? Level::avx512 : cpu_has_avx2_bmi2() ? Level::avx2 : Level::portable;
+  const Level ceiling = g_ceiling.load(std::memory_order_relaxed);
+  return available < ceiling ? available : ceiling;
+}
+
+// Each compression takes the round constants it is to use. The accelerated
+// paths carry their own copy of the standard ones, so they run only when K
+// is the standard table.
+void sha1_compress(std::uint32_t H[5], const std::uint8_t *p, std::size_t n, const std::uint32_t *K) noexcept {
+  if (K == kK1 && sha_extensions())
     sha1_compress_shani(H, p, n);
   else
-    sha1_compress_portable(H, p, n, kK1);
+    sha1_compress_portable(H, p, n, K);
 }
 
-void sha256_compress(std::uint32_t H[8], const std::uint8_t *p, std::size_t n) noexcept {
-  if (sha_extensions())
+void sha256_compress(std::uint32_t H[8], const std::uint8_t *p, std::size_t n, const std::uint32_t *K) noexcept {
+  if (K == kK256 && sha_extensions())
     sha256_compress_shani(H, p, n);
   else
-    sha256_compress_portable(H, p, n, kK256);
+    sha256_compress_portable(H, p, n, K);
 }
 
-void sha512_compress(std::uint64_t H[8], const std::uint8_t *p, std::size_t n) noexcept {
-  sha512_compress_portable(H, p, n, kK512);
+void sha512_compress(std::uint64_t H[8], const std::uint8_t *p, std::size_t n, const std::uint64_t *K) noexcept {
+  const Level level = K == kK512 ? sha512_path() : Level::portable;
+  if (level == Level::avx512)
+    sha512_compress_avx512(H, p, n);
+  else if (level == Level::avx2)
+    sha512_compress_avx2(H, p, n);
+  else
+    sha512_compress_portable(H, p, n, K);
 }
 
 // ---- Streaming core -------------------------------------------------------
@@ -224,25 +193,25 @@ struct Sha1 {
   using Word = std::uint32_t;
   static constexpr std::size_t kBlock = 64, kLengthBytes = 8, kDigest = 20;
   static constexpr const Word *kIV = kIV1;
-  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha1_compress(H, p, n); }
+  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha1_compress(H, p, n, kK1); }
 };
 struct Sha256 {
   using Word = std::uint32_t;
   static constexpr std::size_t kBlock = 64, kLengthBytes = 8, kDigest = 32;
   static constexpr const Word *kIV = kIV256;
-  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha256_compress(H, p, n); }
+  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha256_compress(H, p, n, kK256); }
 };
 struct Sha384 {
   using Word = std::uint64_t;
   static constexpr std::size_t kBlock = 128, kLengthBytes = 16, kDigest = 48;
   static constexpr const Word *kIV = kIV384;
-  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha512_compress(H, p, n); }
+  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha512_compress(H, p, n, kK512); }
 };
 struct Sha512 {
   using Word = std::uint64_t;
   static constexpr std::size_t kBlock = 128, kLengthBytes = 16, kDigest = 64;
   static constexpr const Word *kIV = kIV512;
-  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha512_compress(H, p, n); }
+  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha512_compress(H, p, n, kK512); }
 };
 
 constexpr int kNull = -101;
@@ -393,14 +362,15 @@ int32_t hmac_by_size(const std::uint8_t *msg, std::uint32_t n, const std::uint8_
 // with its own copy of them gives the same result.
 template <class W, std::size_t N>
 bool standard_constants(const W *K, const W (&standard)[N]) noexcept {
-  return K == standard || std::memcmp(K, standard, sizeof standard) == 0;
+  return std::memcmp(K, standard, sizeof standard) == 0;
 }
 
 }  // namespace
 
-void force_portable(bool on) noexcept { g_force_portable.store(on, std::memory_order_relaxed); }
+void limit_level(Level level) noexcept { g_ceiling.store(level, std::memory_order_relaxed); }
 
-bool using_sha_extensions() noexcept { return sha_extensions(); }
+bool sha1_sha256_use_sha_extensions() noexcept { return sha_extensions(); }
+Level sha512_level() noexcept { return sha512_path(); }
 
 }  // namespace zc::sha2
 
@@ -436,28 +406,22 @@ uint32_t ft_sha1(uint32_t x, uint32_t y, uint32_t z, uint32_t t) {
   return parity(x, y, z);
 }
 
-// The block functions honour the constants they are given; only when those
-// are the standard ones may the accelerated code, with its own table, run.
+// The block functions honour the constants they are given; when those equal
+// the standard ones, the accelerated paths may run.
 void SHA1_BlockHash(const uint8_t message[64], const uint32_t K[80], uint32_t H[5]) {
-  if (sha_extensions() && standard_constants(K, kK1))
-    sha1_compress_shani(H, message, 1);
-  else
-    sha1_compress_portable(H, message, 1, K);
+  sha1_compress(H, message, 1, standard_constants(K, kK1) ? kK1 : K);
 }
 
 void SHA256_BlockHash(const uint8_t message[64], const uint32_t K[64], uint32_t H[8]) {
-  if (sha_extensions() && standard_constants(K, kK256))
-    sha256_compress_shani(H, message, 1);
-  else
-    sha256_compress_portable(H, message, 1, K);
+  sha256_compress(H, message, 1, standard_constants(K, kK256) ? kK256 : K);
 }
 
 void SHA384_BlockHash(const uint8_t message[128], const uint64_t K[80], uint64_t H[8]) {
-  sha512_compress_portable(H, message, 1, K);
+  SHA512_BlockHash(message, K, H);
 }
 
 void SHA512_BlockHash(const uint8_t message[128], const uint64_t K[80], uint64_t H[8]) {
-  sha512_compress_portable(H, message, 1, K);
+  sha512_compress(H, message, 1, standard_constants(K, kK512) ? kK512 : K);
 }
 
 int32_t SHA1_BufferHash(const uint8_t *inputBuffer, uint32_t inputSizeBytes, uint8_t *bufferHash) {
