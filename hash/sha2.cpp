@@ -81,23 +81,36 @@ void sha1_compress_portable(std::uint32_t H[5], const std::uint8_t *p, std::size
   }
 }
 
-// One SHA-2 round, shared by the 32-bit and 64-bit variants through Ops.
-template <class Ops, int I>
-ZC_INLINE void sha2_round(typename Ops::Word (&v)[8], typename Ops::Word (&w)[16], const typename Ops::Word *K) {
-  constexpr int a = (0 - I) & 7, b = (1 - I) & 7, c = (2 - I) & 7, d = (3 - I) & 7;
+// The working variables of SHA-2, plus b ^ c of the coming round: Maj(a, b,
+// c) is ((a ^ b) & (b ^ c)) ^ b, and this round's a ^ b is the next one's
+// b ^ c, which saves an operation per round.
+template <class Word>
+struct Vars {
+  Word v[8];
+  Word bc;
+};
+
+// Round I of a group of sixteen (I = 0..15). From the second group on, the
+// round first extends the message schedule in its ring of 16 words.
+template <class Ops, bool Expand, int I>
+ZC_INLINE void sha2_round(Vars<typename Ops::Word> &s, typename Ops::Word (&w)[16], const typename Ops::Word *K) {
+  using Word = typename Ops::Word;
+  constexpr int a = (0 - I) & 7, b = (1 - I) & 7, d = (3 - I) & 7;
   constexpr int e = (4 - I) & 7, f = (5 - I) & 7, g = (6 - I) & 7, h = (7 - I) & 7;
-  if constexpr (I >= 16)
-    w[I & 15] += Ops::s1(w[(I - 2) & 15]) + w[(I - 7) & 15] + Ops::s0(w[(I - 15) & 15]);
-  const typename Ops::Word t1 = v[h] + Ops::S1(v[e]) + ch(v[e], v[f], v[g]) + K[I] + w[I & 15];
-  const typename Ops::Word t2 = Ops::S0(v[a]) + maj(v[a], v[b], v[c]);
+  Word(&v)[8] = s.v;
+  if constexpr (Expand) w[I] += Ops::s1(w[(I - 2) & 15]) + w[(I - 7) & 15] + Ops::s0(w[(I - 15) & 15]);
+  // Ch(e, f, g): its two terms share no bits, so they may be added.
+  const Word t1 = v[h] + K[I] + w[I] + (v[e] & v[f]) + (~v[e] & v[g]) + Ops::S1(v[e]);
   v[d] += t1;
-  v[h] = t1 + t2;
+  const Word ab = v[a] ^ v[b];
+  v[h] = t1 + Ops::S0(v[a]) + ((ab & s.bc) ^ v[b]);
+  s.bc = ab;
 }
 
-template <class Ops, int... I>
-ZC_INLINE void sha2_rounds(typename Ops::Word (&v)[8], typename Ops::Word (&w)[16], const typename Ops::Word *K,
-                           std::integer_sequence<int, I...>) {
-  (sha2_round<Ops, I>(v, w, K), ...);
+template <class Ops, bool Expand, int... I>
+ZC_INLINE void sha2_sixteen_rounds(Vars<typename Ops::Word> &s, typename Ops::Word (&w)[16],
+                                   const typename Ops::Word *K, std::integer_sequence<int, I...>) {
+  (sha2_round<Ops, Expand, I>(s, w, K), ...);
 }
 
 struct Ops256 {
@@ -120,17 +133,24 @@ struct Ops512 {
   static constexpr Word s1(Word x) noexcept { return s1_512(x); }
 };
 
+// Rounds in groups of sixteen: after sixteen rounds the variables are back
+// in their places, and the loop stays small.
 template <class Ops>
 ZC_INLINE void sha2_compress_body(typename Ops::Word H[8], const std::uint8_t *p, std::size_t n,
                                   const typename Ops::Word *K) noexcept {
   using Word = typename Ops::Word;
+  constexpr auto sixteen = std::make_integer_sequence<int, 16>{};
+  Word w[16];
   for (; n != 0; --n, p += 16 * sizeof(Word)) {
-    Word w[16];
     for (int i = 0; i < 16; ++i) w[i] = Ops::load(p + sizeof(Word) * i);
-    Word v[8] = {H[0], H[1], H[2], H[3], H[4], H[5], H[6], H[7]};
-    sha2_rounds<Ops>(v, w, K, std::make_integer_sequence<int, Ops::kRounds>{});
-    for (int i = 0; i < 8; ++i) H[i] += v[i];
+    Vars<Word> s;
+    for (int i = 0; i < 8; ++i) s.v[i] = H[i];
+    s.bc = H[1] ^ H[2];
+    sha2_sixteen_rounds<Ops, false>(s, w, K, sixteen);
+    for (int r = 16; r < Ops::kRounds; r += 16) sha2_sixteen_rounds<Ops, true>(s, w, K + r, sixteen);
+    for (int i = 0; i < 8; ++i) H[i] += s.v[i];
   }
+  secure_wipe(w, sizeof w);  // message material (key material under HMAC)
 }
 
 void sha256_compress_portable(std::uint32_t H[8], const std::uint8_t *p, std::size_t n,

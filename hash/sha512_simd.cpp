@@ -54,11 +54,9 @@ namespace avx2 {
 namespace {
 #define ZC_SIMD __attribute__((target("avx2,bmi,bmi2")))
 #define ZC_SIMD_AVX512 0
-#define ZC_SIMD_ENTRY compress
 #include "hash/sha512_simd.inc"
 #undef ZC_SIMD
 #undef ZC_SIMD_AVX512
-#undef ZC_SIMD_ENTRY
 }  // namespace
 }  // namespace avx2
 
@@ -66,11 +64,9 @@ namespace avx512 {
 namespace {
 #define ZC_SIMD __attribute__((target("avx2,bmi,bmi2,avx512f,avx512vl")))
 #define ZC_SIMD_AVX512 1
-#define ZC_SIMD_ENTRY compress
 #include "hash/sha512_simd.inc"
 #undef ZC_SIMD
 #undef ZC_SIMD_AVX512
-#undef ZC_SIMD_ENTRY
 }  // namespace
 }  // namespace avx512
 
