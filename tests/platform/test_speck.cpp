@@ -68,31 +68,25 @@ Bytes paper(const char *hex) {
 
 struct Vector {
   unsigned n, m;
-  const char *key, *plain, *cipher;
+  Bytes key, plain, cipher;
 };
 
-const Vector kPaperVectors[] = {
-    {16, 4, "1918 1110 0908 0100", "6574 694c", "a868 42f2"},
-    {24, 3, "121110 0a0908 020100", "20796c 6c6172", "c049a5 385adc"},
-    {24, 4, "1a1918 121110 0a0908 020100", "6d2073 696874", "735e10 b6445d"},
-    {32, 3, "13121110 0b0a0908 03020100", "74614620 736e6165", "9f7952ec 4175946c"},
-    {32, 4, "1b1a1918 13121110 0b0a0908 03020100", "3b726574 7475432d", "8c6fa548 454e028b"},
-    {48, 2, "0d0c0b0a0908 050403020100", "65776f68202c 656761737520", "9e4d09ab7178 62bdde8f79aa"},
-    {48, 3, "151413121110 0d0c0b0a0908 050403020100", "656d6974206e 69202c726576",
-     "2bf31072228a 7ae440252ee6"},
-    {64, 2, "0f0e0d0c0b0a0908 0706050403020100", "6c61766975716520 7469206564616d20",
-     "a65d985179783265 7860fedf5c570d18"},
-    {64, 3, "1716151413121110 0f0e0d0c0b0a0908 0706050403020100", "7261482066656968 43206f7420746e65",
-     "1be4cf3a13135566 f9bc185de03c1886"},
-    {64, 4, "1f1e1d1c1b1a1918 1716151413121110 0f0e0d0c0b0a0908 0706050403020100",
-     "65736f6874206e49 202e72656e6f6f70", "4109010405c0f53e 4eeeb48d9c188f43"},
-};
+std::vector<Vector> paper_vectors() {
+  std::vector<Vector> out;
+  for (auto &v : zt::read_vectors(ZC_TEST_DATA_DIR "/speck_vectors.txt")) {
+    out.push_back({static_cast<unsigned>(std::stoul(v["N"])), static_cast<unsigned>(std::stoul(v["M"])),
+                   paper(v["Key"].c_str()), paper(v["Plain"].c_str()), paper(v["Cipher"].c_str())});
+  }
+  return out;
+}
 
 TEST(SpeckBlock, PaperVectorsAndRoundTrips) {
   std::mt19937 rng(7);
-  for (const Vector &v : kPaperVectors) {
+  const auto vectors = paper_vectors();
+  ASSERT_EQ(vectors.size(), 10u);
+  for (const Vector &v : vectors) {
     SCOPED_TRACE(testing::Message() << "SPECK n=" << v.n << " m=" << v.m);
-    const Bytes key = paper(v.key), plain = paper(v.plain), cipher = paper(v.cipher);
+    const Bytes &key = v.key, &plain = v.plain, &cipher = v.cipher;
     ASSERT_EQ(key.size(), v.m * v.n / 8);
     Cipher c(v.n);
     ASSERT_EQ(c.expand(key.data(), v.m), 0);
