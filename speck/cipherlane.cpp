@@ -92,9 +92,46 @@ struct Block {
   ~Block() { zc::secure_wipe(bytes, sizeof bytes); }
 };
 
+// Block copies and xors in pieces of 8, 4 and 2 bytes from the start of the
+// block: the pieces in which the block cipher reads and writes its blocks.
+// Matching them lets each store feed the next load directly, which matters
+// in CBC encryption and OFB, where every block waits for the one before.
+template <size_t B, class F>
+inline void for_each_piece(F &&f, size_t offset = 0) {
+  if constexpr (B >= 8) {
+    f(std::integral_constant<size_t, 8>{}, offset);
+    for_each_piece<B - 8>(f, offset + 8);
+  } else if constexpr (B >= 4) {
+    f(std::integral_constant<size_t, 4>{}, offset);
+    for_each_piece<B - 4>(f, offset + 4);
+  } else if constexpr (B >= 2) {
+    f(std::integral_constant<size_t, 2>{}, offset);
+    for_each_piece<B - 2>(f, offset + 2);
+  }
+}
+
+template <size_t Bytes>
+using Piece = std::conditional_t<Bytes == 8, std::uint64_t, std::conditional_t<Bytes == 4, std::uint32_t, std::uint16_t>>;
+
 template <size_t B>
-inline void xor_into(uint8_t *dst, const uint8_t *src) {
-  for (size_t i = 0; i < B; ++i) dst[i] ^= src[i];
+inline void copy_block(uint8_t *dst, const uint8_t *src) {
+  for_each_piece<B>([&](auto bytes, size_t at) {
+    Piece<bytes.value> v;
+    std::memcpy(&v, src + at, bytes.value);
+    std::memcpy(dst + at, &v, bytes.value);
+  });
+}
+
+// dst = a xor c; dst may be a or c.
+template <size_t B>
+inline void xor_block(uint8_t *dst, const uint8_t *a, const uint8_t *c) {
+  for_each_piece<B>([&](auto bytes, size_t at) {
+    Piece<bytes.value> u, v;
+    std::memcpy(&u, a + at, bytes.value);
+    std::memcpy(&v, c + at, bytes.value);
+    u = static_cast<Piece<bytes.value>>(u ^ v);
+    std::memcpy(dst + at, &u, bytes.value);
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -112,44 +149,74 @@ inline std::int32_t one_block(InBlock<M, Encrypt> in, uint8_t *out, const Elem<N
   if constexpr (M == Mode::ECB) {
     return Encrypt ? C::encrypt(in, K, m, out) : C::decrypt(in, K, m, out);
   } else if constexpr (M == Mode::CBC && Encrypt) {
-    xor_into<b>(in, iv);
+    xor_block<b>(in, in, iv);
     const std::int32_t rc = C::encrypt(in, K, m, out);
     if (rc != kOk) return rc;
-    std::memcpy(iv, out, b);
+    copy_block<b>(iv, out);
     return kOk;
   } else if constexpr (M == Mode::CBC) {
     const std::int32_t rc = C::decrypt(in, K, m, out);
     if (rc != kOk) return rc;
-    xor_into<b>(out, iv);
-    std::memcpy(iv, in, b);
+    xor_block<b>(out, out, iv);
+    copy_block<b>(iv, in);
     return kOk;
   } else {
     // OFB, both directions: the keystream block E(iv) becomes the next iv.
     const std::int32_t rc = C::encrypt(iv, K, m, out);
     if (rc != kOk) return rc;
-    std::memcpy(iv, out, b);
-    xor_into<b>(out, in);
+    copy_block<b>(iv, out);
+    xor_block<b>(out, out, in);
     return kOk;
   }
 }
 
 // ---------------------------------------------------------------------------
-// Multi-block step: every block goes through a local copy, so input and
-// output may be one buffer and the input is never changed.
+// Multi-block step: the one-block step over whole blocks. The input is never
+// written, and input and output may be one buffer: every block is read
+// before its output is stored.
+//
+// CBC encryption and OFB are one chain of cipher calls, each waiting for the
+// last; there the chaining value is taken straight from the previous cipher
+// output (two blocks used in turn) rather than copied through `iv` on every
+// block, and `iv` is brought up to date when the run ends or fails, so it
+// always holds the value after the last successful block.
 
 template <unsigned N, Mode M, bool Encrypt>
 std::int32_t several_blocks(const uint8_t *input, size_t len, uint8_t *output, const Elem<N> *K, uint32_t m,
                             uint8_t *iv) {
+  using C = Cipher<N>;
   constexpr size_t b = kBlock<N>;
   if (len % b != 0) return kBadRunLength;
-  Block in, out;
-  for (size_t k = 0; k < len; k += b) {
-    std::memcpy(in.bytes, input + k, b);
-    const std::int32_t rc = one_block<N, M, Encrypt>(in.bytes, out.bytes, K, m, iv);
-    if (rc != kOk) return rc;
-    std::memcpy(output + k, out.bytes, b);
+  if constexpr ((M == Mode::CBC && Encrypt) || M == Mode::OFB) {
+    Block in, turn[2];
+    const uint8_t *chain = iv;
+    std::int32_t rc = kOk;
+    for (size_t k = 0, t = 0; k < len; k += b, t ^= 1) {
+      uint8_t *next = turn[t].bytes;
+      if constexpr (M == Mode::CBC) {
+        xor_block<b>(in.bytes, input + k, chain);
+        rc = C::encrypt(in.bytes, K, m, next);
+        if (rc != kOk) break;
+        copy_block<b>(output + k, next);
+      } else {
+        rc = C::encrypt(chain, K, m, next);
+        if (rc != kOk) break;
+        xor_block<b>(output + k, input + k, next);
+      }
+      chain = next;
+    }
+    if (chain != iv) copy_block<b>(iv, chain);
+    return rc;
+  } else {
+    Block in, out;
+    for (size_t k = 0; k < len; k += b) {
+      copy_block<b>(in.bytes, input + k);
+      const std::int32_t rc = one_block<N, M, Encrypt>(in.bytes, out.bytes, K, m, iv);
+      if (rc != kOk) return rc;
+      copy_block<b>(output + k, out.bytes);
+    }
+    return kOk;
   }
-  return kOk;
 }
 
 // Calls f with the word size as a compile-time constant; -600 for any size

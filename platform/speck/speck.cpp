@@ -36,23 +36,67 @@ struct Speck {
   static W ror(W x, unsigned r) { return static_cast<W>(((x >> r) | (x << (N - r))) & kMask); }
   static W rol(W x, unsigned r) { return static_cast<W>(((x << r) | (x >> (N - r))) & kMask); }
 
+  // Key words: one little-endian word of n/8 bytes each.
   static W load(const std::uint8_t *p) {
-    if constexpr (N == 24 || N == 48) {
-      W v = 0;
-      for (unsigned i = 0; i < kBytes; ++i) v |= static_cast<W>(p[i]) << (8 * i);
-      return v;
+    W v = 0;
+    for (unsigned i = 0; i < kBytes; ++i) v |= static_cast<W>(p[i]) << (8 * i);
+    return v;
+  }
+
+  // Blocks are read and written in pieces of 8, 4 and 2 bytes from the
+  // start (16 = 8+8, 12 = 8+4, 8, 6 = 4+2, 4), the same pieces the mode
+  // layer uses for its block copies, so a block stored by one side is
+  // forwarded whole to the other's loads instead of stalling the chain.
+  static void load_block(const std::uint8_t *p, W &y, W &x) {
+    if constexpr (N == 16) {
+      std::uint32_t v;
+      std::memcpy(&v, p, 4);
+      y = v & 0xFFFF;
+      x = v >> 16;
+    } else if constexpr (N == 24) {
+      std::uint32_t lo;
+      std::uint16_t hi;
+      std::memcpy(&lo, p, 4);
+      std::memcpy(&hi, p + 4, 2);
+      y = lo & kMask;
+      x = (lo >> 24) | static_cast<W>(hi) << 8;
+    } else if constexpr (N == 32) {
+      std::uint64_t v;
+      std::memcpy(&v, p, 8);
+      y = static_cast<W>(v);
+      x = static_cast<W>(v >> 32);
+    } else if constexpr (N == 48) {
+      std::uint64_t lo;
+      std::uint32_t hi;
+      std::memcpy(&lo, p, 8);
+      std::memcpy(&hi, p + 8, 4);
+      y = lo & kMask;
+      x = (lo >> 48) | static_cast<W>(hi) << 16;
     } else {
-      std::conditional_t<N == 16, std::uint16_t, W> v;
-      std::memcpy(&v, p, kBytes);
-      return v;
+      std::memcpy(&y, p, 8);
+      std::memcpy(&x, p + 8, 8);
     }
   }
-  static void store(std::uint8_t *p, W v) {
-    if constexpr (N == 24 || N == 48) {
-      for (unsigned i = 0; i < kBytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  static void store_block(std::uint8_t *p, W y, W x) {
+    if constexpr (N == 16) {
+      const std::uint32_t v = y | x << 16;
+      std::memcpy(p, &v, 4);
+    } else if constexpr (N == 24) {
+      const std::uint32_t lo = y | x << 24;
+      const auto hi = static_cast<std::uint16_t>(x >> 8);
+      std::memcpy(p, &lo, 4);
+      std::memcpy(p + 4, &hi, 2);
+    } else if constexpr (N == 32) {
+      const std::uint64_t v = static_cast<std::uint64_t>(y) | static_cast<std::uint64_t>(x) << 32;
+      std::memcpy(p, &v, 8);
+    } else if constexpr (N == 48) {
+      const std::uint64_t lo = y | x << 48;
+      const auto hi = static_cast<std::uint32_t>(x >> 16);
+      std::memcpy(p, &lo, 8);
+      std::memcpy(p + 8, &hi, 4);
     } else {
-      const auto w = static_cast<std::conditional_t<N == 16, std::uint16_t, W>>(v);
-      std::memcpy(p, &w, kBytes);
+      std::memcpy(p, &y, 8);
+      std::memcpy(p + 8, &x, 8);
     }
   }
 
@@ -95,28 +139,27 @@ struct Speck {
 
   template <unsigned T>
   static void encrypt(const std::uint8_t *in, const Elem *K, std::uint8_t *out) {
-    W y = load(in);
-    W x = load(in + kBytes);
+    W y, x;
+    load_block(in, y, x);
 #pragma GCC unroll 34
     for (unsigned i = 0; i < T; ++i) {
       x = static_cast<W>(((ror(x, kAlpha) + y) & kMask) ^ get_key(K, i));
       y = rol(y, kBeta) ^ x;
     }
-    store(out, y);
-    store(out + kBytes, x);
+    store_block(out, y, x);
   }
 
   template <unsigned T>
   static void decrypt(const std::uint8_t *in, const Elem *K, std::uint8_t *out) {
-    W y = load(in);
-    W x = load(in + kBytes);
+    W y, x;
+    load_block(in, y, x);
 #pragma GCC unroll 34
-    for (unsigned i = T; i-- > 0;) {
+    for (unsigned j = 0; j < T; ++j) {
+      const unsigned i = T - 1 - j;
       y = ror(x ^ y, kBeta);
       x = rol(static_cast<W>(((x ^ get_key(K, i)) - y) & kMask), kAlpha);
     }
-    store(out, y);
-    store(out + kBytes, x);
+    store_block(out, y, x);
   }
 
   // Calls f(M, T) as integral constants for an accepted key length m;
