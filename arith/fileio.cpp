@@ -109,6 +109,9 @@ AtomicFileWriter::AtomicFileWriter(const char *path) noexcept {
       exists = ::stat(target_.c_str(), &st) == 0;
     }
     if (exists && S_ISDIR(st.st_mode)) return;
+    // Replacing goes through the directory, so check the file itself: one
+    // that may not be written is not replaced either.
+    if (exists && ::access(target_.c_str(), W_OK) != 0) return;
     if (exists && !S_ISREG(st.st_mode)) {
       int fd;
       do {

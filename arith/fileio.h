@@ -43,7 +43,7 @@ class FileReader {
 // also the output is read intact to the end (the reader keeps the old file).
 //
 // A new file gets the mode a plain create would give (0666 less the umask),
-// a replaced one keeps its mode. A symbolic link is followed to the file it
+// a replaced one keeps its mode; a file the caller may not write is refused. A symbolic link is followed to the file it
 // names. A target that exists but is not a regular file (a device, a FIFO)
 // cannot be replaced and is written directly.
 class AtomicFileWriter {

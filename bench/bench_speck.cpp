@@ -12,7 +12,9 @@
 //                                         to buffer speed
 // Crypto++'s one-block calls go through AdvancedProcessBlocks on a single
 // block: its plain ProcessBlock gives wrong SPECK-128 results in the Debian
-// build, so it is not the reference.
+// build, so it is not the reference. Its OFB mode runs on ProcessBlock, so
+// the SPECK-128 OFB reference is OFB written over AdvancedProcessBlocks
+// (SPECK-64 uses Crypto++'s OFB mode as it is).
 #include <benchmark/benchmark.h>
 
 #include <cryptopp/modes.h>
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -121,6 +124,23 @@ void mode_ref(benchmark::State &state, std::size_t key_len) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
 }
 
+// OFB over Crypto++'s checked one-block path: keystream block E(previous).
+void ofb_ref_speck128(benchmark::State &state) {
+  const Bytes key = filled(16, 1), iv = filled(16, 3), in = filled(k16K, 4);
+  Bytes out(in.size());
+  for (auto _ : state) {
+    CryptoPP::SPECK128::Encryption e(key.data(), key.size());
+    alignas(16) std::uint8_t reg[2][16];
+    std::memcpy(reg[0], iv.data(), 16);
+    for (std::size_t k = 0, t = 0; k < in.size(); k += 16, t ^= 1) {
+      e.AdvancedProcessBlocks(reg[t], nullptr, reg[t ^ 1], 16, 0);
+      CryptoPP::xorbuf(out.data() + k, in.data() + k, reg[t ^ 1], 16);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
 // SPECK-128/128 and SPECK-64/128 against Crypto++.
 void BM_SPECK128_128_Block_ours(benchmark::State &s) { block_ours<64, 2>(s); }
 void BM_SPECK128_128_Block_ref(benchmark::State &s) { block_ref<CryptoPP::SPECK128>(s, 16); }
@@ -129,7 +149,7 @@ void BM_SPECK64_128_Block_ref(benchmark::State &s) { block_ref<CryptoPP::SPECK64
 void BM_SPECK128_128_CBC_16K_ours(benchmark::State &s) { mode_ours<64, 2, false>(s); }
 void BM_SPECK128_128_CBC_16K_ref(benchmark::State &s) { mode_ref<CryptoPP::CBC_Mode, CryptoPP::SPECK128>(s, 16); }
 void BM_SPECK128_128_OFB_16K_ours(benchmark::State &s) { mode_ours<64, 2, true>(s); }
-void BM_SPECK128_128_OFB_16K_ref(benchmark::State &s) { mode_ref<CryptoPP::OFB_Mode, CryptoPP::SPECK128>(s, 16); }
+void BM_SPECK128_128_OFB_16K_ref(benchmark::State &s) { ofb_ref_speck128(s); }
 void BM_SPECK64_128_CBC_16K_ours(benchmark::State &s) { mode_ours<32, 4, false>(s); }
 void BM_SPECK64_128_CBC_16K_ref(benchmark::State &s) { mode_ref<CryptoPP::CBC_Mode, CryptoPP::SPECK64>(s, 16); }
 void BM_SPECK64_128_OFB_16K_ours(benchmark::State &s) { mode_ours<32, 4, true>(s); }

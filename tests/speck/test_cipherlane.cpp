@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cryptopp/filters.h>
+#include <cryptopp/modes.h>
+#include <cryptopp/speck.h>
 #include <cstring>
 #include <random>
 
@@ -190,6 +193,48 @@ TEST(CipherlaneBuffers, DispatchersSelectTheNamedMembers) {
   EXPECT_EQ(untouched, Bytes(4 * b, 0xEE));
   EXPECT_EQ(len, 7u);
   EXPECT_EQ(SPECK_EncryptString(nullptr, untouched.data(), &len, key.data(), w.n, w.m, false, iv.data(), true, 7), -601);
+}
+
+// Crypto++ as an outside oracle for the two sizes it has: CBC with PKCS #7
+// padding and plain OFB. Its OFB runs on the one-block ProcessBlock call,
+// which gives wrong SPECK-128 blocks in the Debian build (its multi-block
+// path, used by CBC, is right), so OFB is compared for SPECK-64 only.
+template <class Cipher>
+void check_against_cryptopp(const WordSize &w, std::mt19937 &rng) {
+  const std::size_t b = w.b();
+  for (std::size_t len = 0; len <= 5 * b; ++len) {
+    SCOPED_TRACE(testing::Message() << "n=" << w.n << " len=" << len);
+    const Bytes key = key_for(w, rng), iv = random_bytes(b, rng), msg = random_bytes(len, rng);
+    std::string ref;
+    typename CryptoPP::CBC_Mode<Cipher>::Encryption cbc(key.data(), key.size(), iv.data());
+    CryptoPP::StringSource(msg.data(), msg.size(), true,
+                           new CryptoPP::StreamTransformationFilter(
+                               cbc, new CryptoPP::StringSink(ref),
+                               CryptoPP::BlockPaddingSchemeDef::PKCS_PADDING));
+    Bytes ours(len + b);
+    std::uint32_t ours_len = 0;
+    ASSERT_EQ(SPECK_CBC_EncryptBinaryBuffer(ptr(msg), static_cast<std::uint32_t>(len), ours.data(), &ours_len,
+                                            key.data(), iv.data(), w.n, w.m),
+              0);
+    EXPECT_EQ(zt::hex(ours.data(), ours_len), zt::hex(zt::bytes_of(ref)));
+
+    if (len % b != 0 || w.n != 32) continue;
+    Bytes ofb_ref(len + 1), ofb_ours(len + 1);
+    typename CryptoPP::OFB_Mode<Cipher>::Encryption ofb(key.data(), key.size(), iv.data());
+    ofb.ProcessData(ofb_ref.data(), ptr(msg), len);
+    ASSERT_EQ(SPECK_OFB_EncryptBinaryBuffer_nopadd(ptr(msg), static_cast<std::uint32_t>(len), ofb_ours.data(),
+                                                   key.data(), iv.data(), w.n, w.m),
+              0);
+    EXPECT_EQ(ofb_ours, ofb_ref);
+  }
+}
+
+TEST(CipherlaneBuffers, AgreesWithCryptoppOnCbcAndOfb) {
+  std::mt19937 rng(6);
+  check_against_cryptopp<CryptoPP::SPECK64>({32, 4}, rng);
+  check_against_cryptopp<CryptoPP::SPECK64>({32, 3}, rng);
+  check_against_cryptopp<CryptoPP::SPECK128>({64, 2}, rng);
+  check_against_cryptopp<CryptoPP::SPECK128>({64, 4}, rng);
 }
 
 // Argument errors come before anything is written, in the documented
