@@ -49,6 +49,12 @@ long long FileReader::size() const noexcept {
   return static_cast<long long>(st.st_size);
 }
 
+long long FileReader::seek(long long offset, int whence) noexcept {
+  if (fd_ < 0) return -1;
+  const off_t r = ::lseek(fd_, static_cast<off_t>(offset), whence);
+  return r < 0 ? -1 : static_cast<long long>(r);
+}
+
 }  // namespace zc
 
 // ---------------------------------------------------------------------------

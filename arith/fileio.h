@@ -31,6 +31,11 @@ class FileReader {
   // Size of the file in bytes, or -1 when it cannot be told (a pipe).
   long long size() const noexcept;
 
+  // Moves the read position (whence: SEEK_SET, SEEK_CUR or SEEK_END) and
+  // returns the new position, or -1 when the file cannot be positioned (a
+  // pipe) or the position would be negative.
+  long long seek(long long offset, int whence) noexcept;
+
  private:
   int fd_ = -1;
 };

@@ -1,0 +1,300 @@
+#include "components/SHA3Hash.h"
+
+#include "arith/bytes.h"
+#include "arith/secure.h"
+#include "components/HashCommon.h"
+#include "components/Properties.h"
+#include "hash/sha3.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zarn {
+
+namespace {
+
+// Bytes read from a stream per request: a multiple of the SHA-3 rates 72,
+// 104, 136 and 144 bytes.
+constexpr std::int64_t kStreamChunk = 31824;
+
+constexpr std::int32_t kErrBadSize = -1004;
+constexpr std::int32_t kErrBadRate = -1006;
+constexpr std::int32_t kErrMismatch = -1007;
+
+constexpr std::uint8_t kShaDomain = 0x06;
+constexpr std::uint8_t kShakeDomain = 0x1F;
+
+bool IsShaSize(std::int32_t bits) { return bits == 224 || bits == 256 || bits == 384 || bits == 512; }
+
+using C = TSHA3Hash;
+constexpr rtl::TPropInfo kProperties[] = {
+    props::Integer<C, &C::version, &C::SetVersion>("version", 256),
+    props::Enumeration<C, TSHA3Type, &C::AType, &C::SetType>("AType", "TSHA3Type", 0),
+    props::Integer<C, &C::hashSizeBits, &C::SetHashSizeBits>("hashSizeBits", 256),
+    props::Enumeration<C, TConvertType, &C::outputFormat, &C::SetOutputFormat>("outputFormat", "TConvertType", 1),
+    props::Enumeration<C, TUnicode, &C::Unicode, &C::SetUnicode>("Unicode", "TUnicode", 1),
+    props::Integer<C, &C::Progress, &C::SetProgress>("Progress", 0),
+    props::Event<C, &C::OnChange, &C::SetOnChange>("OnChange"),
+};
+
+// The Keccak state as the sponge sees it: 200 bytes over 25 lanes, byte i
+// in lane i / 8, least significant byte first.
+struct Sponge {
+  std::uint64_t lanes[25] = {};
+  std::size_t rate;    // bytes
+  std::size_t offset = 0;
+
+  explicit Sponge(std::size_t rateBytes) : rate(rateBytes) {}
+  ~Sponge() { zc::secure_wipe(lanes, sizeof lanes); }
+
+  void XorByte(std::size_t i, std::uint8_t b) { lanes[i / 8] ^= std::uint64_t{b} << (8 * (i % 8)); }
+  std::uint8_t Byte(std::size_t i) const { return static_cast<std::uint8_t>(lanes[i / 8] >> (8 * (i % 8))); }
+  void Permute() { KeccakF1600_StatePermute(lanes); }
+
+  // Absorbs n message bytes; the offset carries over between calls, so
+  // separate reads form one continuous message.
+  void Absorb(const std::uint8_t *p, std::size_t n) {
+    while (n > 0) {
+      std::size_t take = std::min(n, rate - offset);
+      n -= take;
+      // Whole lanes where the block is lane-aligned (every full block).
+      while (offset % 8 == 0 && take >= 8) {
+        lanes[offset / 8] ^= zc::load_le64(p);
+        p += 8;
+        offset += 8;
+        take -= 8;
+      }
+      for (; take > 0; --take) XorByte(offset++, *p++);
+      if (offset == rate) {
+        Permute();
+        offset = 0;
+      }
+    }
+  }
+
+  void Pad(std::uint8_t domain) {
+    XorByte(offset, domain);
+    XorByte(rate - 1, 0x80);
+    Permute();
+  }
+
+  void Squeeze(std::uint8_t *out, std::size_t n) {
+    while (n > 0) {
+      const std::size_t take = std::min(n, rate);
+      for (std::size_t i = 0; i < take; ++i) out[i] = Byte(i);
+      out += take;
+      n -= take;
+      if (n > 0) Permute();
+    }
+  }
+};
+
+}  // namespace
+
+const rtl::TClassInfo &TSHA3Hash::StaticClassInfo() noexcept {
+  static const rtl::TClassInfo info{"TSHA3Hash", &TZarnCryptBase::StaticClassInfo(), kProperties};
+  return info;
+}
+
+TSHA3Hash::TSHA3Hash(rtl::TComponent *AOwner) : TZarnCryptBase(AOwner) {
+  Init(TSHA3Type::tsha, 256, 256, TConvertType::hexa, TUnicode::yesUni);
+}
+
+TSHA3Hash::TSHA3Hash() { Init(TSHA3Type::tsha, 256, 256, TConvertType::hexa, TUnicode::yesUni); }
+
+TSHA3Hash::TSHA3Hash(std::int32_t hashSizeBits, TConvertType outputFormat, TUnicode uni) {
+  Init(TSHA3Type::tsha, hashSizeBits, 256, outputFormat, uni);
+}
+
+TSHA3Hash::TSHA3Hash(std::int32_t hashSizeBits, TConvertType outputFormat, TUnicode uni, std::int32_t version) {
+  // The type comes first so the size is checked as a SHAKE output length.
+  SetType(TSHA3Type::txof);
+  SetVersion(version);
+  SetHashSizeBits(hashSizeBits);
+  FOutputFormat = outputFormat;
+  FUni = uni;
+  FOnChange = nullptr;
+}
+
+void TSHA3Hash::Init(TSHA3Type type, std::int32_t hashSizeBits, std::int32_t version, TConvertType outputFormat,
+                     TUnicode uni) {
+  SetType(type);
+  SetHashSizeBits(hashSizeBits);
+  SetVersion(version);
+  FOutputFormat = outputFormat;
+  FUni = uni;
+  FOnChange = nullptr;
+}
+
+void TSHA3Hash::SetVersion(std::int32_t Value) {
+  if (Value != 256 && Value != 512) throw EVaultra(u"The version is incorrect, must be 256 or 512");
+  FVersion = Value;
+}
+
+void TSHA3Hash::SetHashSizeBits(std::int32_t Value) {
+  if (FType == TSHA3Type::tsha) {
+    if (!IsShaSize(Value)) throw EVaultra(u"The size of the hash is incorrect, must be 224, 256, 384 or 512");
+  } else if (Value % 8 != 0) {
+    throw EVaultra(u"The SHA 3 XOF output length must be a multiple of 8!");
+  }
+  FHashSizeBits = Value;
+}
+
+void TSHA3Hash::SetProgress(std::int32_t P) { UpdateProgress(this, FProgress, P, FOnChange); }
+
+// A size set under txof survives a switch to tsha; refuse it before any
+// buffer or sponge is sized from it.
+void TSHA3Hash::RequireHashableSize() const {
+  if (FType == TSHA3Type::tsha && !IsShaSize(FHashSizeBits)) throw EVaultra(kErrBadSize);
+}
+
+void TSHA3Hash::RequireXof() const {
+  if (FType != TSHA3Type::txof) throw EVaultra(u"This function can only be used in txof mode");
+}
+
+// A SHAKE length of 0 or below (which the setter lets through) gives no
+// output bytes.
+std::int32_t TSHA3Hash::OutputBits() const noexcept { return FHashSizeBits > 0 ? FHashSizeBits : 0; }
+std::size_t TSHA3Hash::OutputBytes() const noexcept { return static_cast<std::size_t>(OutputBits()) / 8; }
+
+std::u16string TSHA3Hash::Hash(const std::u16string &s) {
+  RequireHashableSize();
+  const TConvert convert(FOutputFormat);
+  std::size_t len = 0;
+  const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);
+  rtl::HeapBlock output(OutputBytes());
+  const int code = FType == TSHA3Type::tsha
+                       ? SHA3_BufferHash(input.data(), static_cast<std::uint32_t>(len), OutputBits(), output.data())
+                       : SHA3_XOF_BufferHash(input.data(), static_cast<std::uint32_t>(len), OutputBits(), FVersion,
+                                             output.data());
+  if (code != 0) throw EVaultra(code);
+  return convert.CharToFormat(output.data(), output.size());
+}
+
+std::u16string TSHA3Hash::HashFile(const std::u16string &s) {
+  RequireHashableSize();
+  rtl::TFileStream stream(s);
+  return HashStream(stream);
+}
+
+std::u16string TSHA3Hash::HashStream(rtl::TStream &s) {
+  RequireHashableSize();
+  const TConvert convert(FOutputFormat);
+  s.SetPosition(0);
+  SetProgress(0);
+  const bool sha = FType == TSHA3Type::tsha;
+  const std::int32_t capacity = sha ? 2 * FHashSizeBits : FVersion;
+  const std::int32_t rate = 1600 - capacity;
+  if (rate <= 0 || rate % 8 != 0) throw EVaultra(kErrBadRate);
+
+  Sponge sponge(static_cast<std::size_t>(rate / 8));
+  rtl::HeapBlock chunk(static_cast<std::size_t>(kStreamChunk));
+  const std::int64_t size = s.Size();
+  const std::int64_t request = std::max<std::int64_t>(0, std::min(size, kStreamChunk));
+  std::int64_t total = 0;
+  for (;;) {
+    const std::int64_t n = s.Read(chunk.data(), request);
+    total += n;
+    sponge.Absorb(chunk.data(), static_cast<std::size_t>(n));
+    if (size > 0) SetProgress(static_cast<std::int32_t>(total * 100 / size));
+    if (n == 0) break;
+  }
+  sponge.Pad(sha ? kShaDomain : kShakeDomain);
+  rtl::HeapBlock output(OutputBytes());
+  sponge.Squeeze(output.data(), output.size());
+  SetProgress(100);
+  return convert.CharToFormat(output.data(), output.size());
+}
+
+std::u16string TSHA3Hash::cSHAKEHash(const std::u16string &s, const std::u16string &salt) {
+  RequireHashableSize();
+  const TConvert convert(FOutputFormat);
+  std::size_t len = 0, saltLen = 0;
+  const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);
+  const rtl::HeapBlock custom = convert.StringToBuffer(salt, FUni, saltLen);
+  RequireXof();
+  rtl::HeapBlock output(OutputBytes());
+  const int code = SHA3_cSHAKE_BufferHash(input.data(), len, static_cast<std::uint64_t>(OutputBits()), custom.data(),
+                                          saltLen, output.data(), FVersion);
+  if (code != 0) throw EVaultra(code);
+  return convert.CharToFormat(output.data(), output.size());
+}
+
+std::u16string TSHA3Hash::KMACHash(const std::u16string &k, const std::u16string &s, const std::u16string &salt) {
+  RequireHashableSize();
+  const TConvert convert(FOutputFormat);
+  std::size_t keyLen = 0, len = 0, saltLen = 0;
+  const rtl::HeapBlock key = convert.StringToBuffer(k, FUni, keyLen);
+  const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);
+  const rtl::HeapBlock custom = convert.StringToBuffer(salt, FUni, saltLen);
+  RequireXof();
+  rtl::HeapBlock output(OutputBytes());
+  const int code = SHA3_KMAC_BufferHash(key.data(), keyLen, input.data(), len, static_cast<std::uint64_t>(OutputBits()),
+                                        custom.data(), saltLen, output.data(), FVersion);
+  if (code != 0) throw EVaultra(code);
+  return convert.CharToFormat(output.data(), output.size());
+}
+
+std::u16string TSHA3Hash::TupleHash(const std::vector<std::u16string> &s, const std::u16string &salt) {
+  RequireHashableSize();
+  const TConvert convert(FOutputFormat);
+  std::vector<rtl::HeapBlock> elements;
+  elements.reserve(s.size());
+  // One spare entry keeps the tables valid pointers for an empty tuple.
+  std::vector<const std::uint8_t *> pointers(s.size() + 1, nullptr);
+  std::vector<std::uint64_t> lengths(s.size() + 1, 0);
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    std::size_t len = 0;
+    elements.push_back(convert.StringToBuffer(s[i], FUni, len));
+    pointers[i] = elements.back().data();
+    lengths[i] = len;
+  }
+  std::size_t saltLen = 0;
+  const rtl::HeapBlock custom = convert.StringToBuffer(salt, FUni, saltLen);
+  RequireXof();
+  rtl::HeapBlock output(OutputBytes());
+  const int code = SHA3_TupleHASH_BufferHash(pointers.data(), lengths.data(), s.size(),
+                                             static_cast<std::uint64_t>(OutputBits()), custom.data(), saltLen,
+                                             output.data(), FVersion);
+  if (code != 0) throw EVaultra(code);
+  return convert.CharToFormat(output.data(), output.size());
+}
+
+std::u16string TSHA3Hash::HMAC(const std::u16string &s, const std::u16string &k) {
+  RequireHashableSize();
+  const TConvert convert(FOutputFormat);
+  std::size_t len = 0;
+  const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);
+  const rtl::HeapBlock key = convert.StringToBufferA(k, TUnicode::noUni);
+  const auto keyLen = static_cast<std::uint32_t>(k.size());
+  rtl::HeapBlock mac(OutputBytes());
+  const int code = FType == TSHA3Type::tsha
+                       ? SHA3_HMAC(input.data(), static_cast<std::uint32_t>(len), key.data(), keyLen, OutputBits(),
+                                   mac.data())
+                       : SHA3_XOF_HMAC(input.data(), static_cast<std::uint32_t>(len), key.data(), keyLen, OutputBits(),
+                                       FVersion, mac.data());
+  if (code != 0) throw EVaultra(code);
+  return convert.CharToFormat(mac.data(), mac.size());
+}
+
+std::int32_t TSHA3Hash::VerifyHMAC(const std::u16string &s, const std::u16string &k, const std::u16string &h) {
+  RequireHashableSize();
+  const TConvert convert(FOutputFormat);
+  std::size_t len = 0;
+  const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);
+  const rtl::HeapBlock key = convert.StringToBufferA(k, TUnicode::noUni);
+  const auto keyLen = static_cast<std::uint32_t>(k.size());
+  const rtl::HeapBlock expected = convert.FormatToChar(h);
+  // The length of a MAC is public: one of another length is a mismatch,
+  // and the verifier never reads past the decoded bytes.
+  if (expected.size() != OutputBytes()) return kErrMismatch;
+  const int code = FType == TSHA3Type::tsha
+                       ? SHA3_VerifyHMAC(input.data(), static_cast<std::uint32_t>(len), key.data(), keyLen,
+                                         OutputBits(), expected.data())
+                       : SHA3_XOF_VerifyHMAC(input.data(), static_cast<std::uint32_t>(len), key.data(), keyLen,
+                                             OutputBits(), FVersion, expected.data());
+  if (code == 0 || code == kErrMismatch) return code;
+  throw EVaultra(code);
+}
+
+}  // namespace zarn

@@ -1,0 +1,286 @@
+#include "hash/argon2d.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "arith/bytes.h"
+#include "arith/secure.h"
+#include "hash/argon2d_internal.h"
+#include "hash/blake2b.h"
+
+namespace zc::argon2d {
+namespace {
+
+constexpr int kNull = -1401;
+constexpr int kAllocation = -1402;
+constexpr int kOutputTooShort = -1405;
+constexpr int kMemoryTooSmall = -1409;
+constexpr int kCounterZero = -1411;
+
+constexpr std::uint32_t kMinOutputBytes = 4;
+constexpr std::uint32_t kMinMemoryBlocks = 8;
+constexpr std::size_t kH0Bytes = 64;
+
+// Blocks of at least this many bytes are mapped on their own, aligned for
+// transparent huge pages: first touches of small pages dominate the run time
+// of a large derivation otherwise.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// The block memory of one run. It is wiped before it is released: every
+// block derives from the passphrase.
+class BlockMemory {
+ public:
+  explicit BlockMemory(std::size_t blocks) noexcept : bytes_(blocks * kBlockBytes) {
+    if (bytes_ >= kHugePage) {
+      mapped_ = bytes_ + kHugePage;
+      void *p = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) return;
+      base_ = p;
+      const auto aligned = (reinterpret_cast<std::uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+      blocks_ = reinterpret_cast<Block *>(aligned);
+      ::madvise(blocks_, bytes_, MADV_HUGEPAGE);
+    } else {
+      blocks_ = static_cast<Block *>(std::aligned_alloc(alignof(Block), bytes_));
+    }
+  }
+  ~BlockMemory() {
+    if (blocks_ == nullptr) return;
+    zc::secure_wipe(blocks_, bytes_);
+    if (base_ != nullptr) ::munmap(base_, mapped_);
+    else std::free(blocks_);
+  }
+  BlockMemory(const BlockMemory &) = delete;
+  BlockMemory &operator=(const BlockMemory &) = delete;
+
+  Block *blocks() const noexcept { return blocks_; }
+
+ private:
+  std::size_t bytes_;
+  std::size_t mapped_ = 0;
+  void *base_ = nullptr;
+  Block *blocks_ = nullptr;
+};
+
+// The parameters of one run.
+struct Variables {
+  std::uint8_t *output;  // the scratch tag
+  std::uint32_t outputSizeBytes;
+  const std::uint8_t *passphrase;
+  std::uint32_t pwdSizeBytes;
+  const std::uint8_t *salt;
+  std::uint32_t counter;
+  std::uint32_t memory;
+};
+
+int update_le32(blake2b_state *s, std::uint32_t value) {
+  std::uint8_t word[4];
+  zc::store_le32(word, value);
+  return update_blake2b(s, word, 4);
+}
+
+int validateInputs_argon2(const Variables &v) {
+  if (v.output == nullptr) return kNull;
+  if (v.outputSizeBytes < kMinOutputBytes) return kOutputTooShort;
+  if (v.passphrase == nullptr && v.pwdSizeBytes != 0) return kNull;
+  if (v.memory < kMinMemoryBlocks) return kMemoryTooSmall;
+  if (v.counter == 0) return kCounterZero;
+  return 0;
+}
+
+// H', the variable-length hash: one BLAKE2b for up to 64 bytes; otherwise a
+// chain of 64-byte digests of which the first 32 bytes are kept, ending
+// with one digest of the remaining 33 to 64 bytes written whole.
+int Hprime_argon2(const std::uint8_t *input, std::uint32_t inputSizeBytes, std::uint8_t *output,
+                  std::uint32_t outputSizeBytes) {
+  std::uint8_t length[4];
+  zc::store_le32(length, outputSizeBytes);
+  blake2b_state s;
+  const std::uint32_t first = outputSizeBytes <= 64 ? outputSizeBytes : 64;
+  std::uint8_t v[64];
+  int rc = init_blake2b(&s, first);
+  if (rc == 0) rc = update_blake2b(&s, length, 4);
+  if (rc == 0) rc = update_blake2b(&s, input, inputSizeBytes);
+  if (rc == 0) rc = finalHash_blake2b(&s, outputSizeBytes <= 64 ? output : v, first);
+  if (rc == 0 && outputSizeBytes > 64) {
+    std::memcpy(output, v, 32);
+    std::uint8_t *out = output + 32;
+    std::uint32_t remaining = outputSizeBytes - 32;
+    while (rc == 0 && remaining > 64) {
+      std::uint8_t next[64];
+      rc = Blake2B_BufferHash(v, 64, nullptr, 0, next, 64);
+      std::memcpy(v, next, 64);
+      zc::secure_wipe(next, sizeof next);
+      std::memcpy(out, v, 32);
+      out += 32;
+      remaining -= 32;
+    }
+    if (rc == 0) rc = Blake2B_BufferHash(v, 64, nullptr, 0, out, remaining);
+  }
+  zc::secure_wipe(v, sizeof v);
+  zc::secure_wipe_object(s);
+  return rc;
+}
+
+void block_to_bytes(const Block &b, std::uint8_t *bytes) {
+  for (std::size_t i = 0; i < kBlockWords; ++i) zc::store_le64(bytes + 8 * i, b.v[i]);
+}
+
+void bytes_to_block(const std::uint8_t *bytes, Block &b) {
+  for (std::size_t i = 0; i < kBlockWords; ++i) b.v[i] = zc::load_le64(bytes + 8 * i);
+}
+
+// B[j] = H'(H0 || LE32(j) || LE32(0)) for j = 0, 1 (lane 0).
+int fillFirstBlocks_argon2(const std::uint8_t *h0, const Instance &in) {
+  std::uint8_t input[kH0Bytes + 8];
+  std::uint8_t bytes[kBlockBytes];
+  std::memcpy(input, h0, kH0Bytes);
+  zc::store_le32(input + kH0Bytes + 4, 0);
+  int rc = 0;
+  for (std::uint32_t j = 0; j < 2 && rc == 0; ++j) {
+    zc::store_le32(input + kH0Bytes, j);
+    rc = Hprime_argon2(input, sizeof input, bytes, kBlockBytes);
+    if (rc == 0) bytes_to_block(bytes, in.memory[j]);
+  }
+  zc::secure_wipe(input, sizeof input);
+  zc::secure_wipe(bytes, sizeof bytes);
+  return rc;
+}
+
+// The tag: H' over the last block of the lane.
+int finalize_argon2(const Variables &v, const Instance &in) {
+  std::uint8_t bytes[kBlockBytes];
+  block_to_bytes(in.memory[in.lane_length - 1], bytes);
+  const int rc = Hprime_argon2(bytes, sizeof bytes, v.output, v.outputSizeBytes);
+  zc::secure_wipe(bytes, sizeof bytes);
+  return rc;
+}
+
+// The filling kernels keep about two blocks of working words (copies of
+// passphrase-derived blocks) in their stack frames. Once they have returned,
+// a frame at the same depth that is larger than theirs overwrites them.
+[[gnu::noinline]] void wipe_fill_stack() {
+  std::uint8_t frame[16384];
+  zc::secure_wipe(frame, sizeof frame);
+}
+
+void fillMemoryBlocks_argon2(FillPath path, const Instance &in) {
+  switch (path) {
+    case FillPath::avx512:
+      fill_memory_avx512(in);
+      break;
+    case FillPath::avx2:
+      fill_memory_avx2(in);
+      break;
+    case FillPath::sse2:
+      fill_memory_sse2(in);
+      break;
+    case FillPath::portable:
+      fill_memory_portable(in);
+      break;
+  }
+}
+
+int algoCore_argon2(FillPath path, const Variables &v) {
+  int rc = validateInputs_argon2(v);
+  if (rc != 0) return rc;
+
+  Instance in{};
+  in.passes = v.counter;
+  in.memory_blocks = v.memory & ~std::uint32_t{3};
+  in.segment_length = v.memory / kSlices;
+  in.lane_length = in.memory_blocks;
+  BlockMemory memory(in.memory_blocks);
+  in.memory = memory.blocks();
+  if (in.memory == nullptr) return kAllocation;
+
+  std::uint8_t h0[kH0Bytes];
+  rc = initial_hash(v.counter, v.memory, v.passphrase, v.pwdSizeBytes, v.salt, v.outputSizeBytes, h0);
+  if (rc == 0) rc = fillFirstBlocks_argon2(h0, in);
+  zc::secure_wipe(h0, sizeof h0);
+  if (rc != 0) return rc;
+  fillMemoryBlocks_argon2(path, in);
+  wipe_fill_stack();
+  return finalize_argon2(v, in);
+}
+
+}  // namespace
+
+int initial_hash(std::uint32_t counter, std::uint32_t memory, const std::uint8_t *passphrase,
+                 std::uint32_t pwdSizeBytes, const std::uint8_t *salt, std::uint32_t outputSizeBytes,
+                 std::uint8_t h0[64]) noexcept {
+  blake2b_state s;
+  int rc = init_blake2b(&s, kH0Bytes);
+  const std::uint32_t head[] = {1, outputSizeBytes, memory, counter, kVersion, 0, pwdSizeBytes};
+  for (std::uint32_t word : head)
+    if (rc == 0) rc = update_le32(&s, word);
+  if (rc == 0) rc = update_blake2b(&s, passphrase, pwdSizeBytes);
+  if (rc == 0) rc = update_le32(&s, kSaltBytes);
+  if (rc == 0 && salt != nullptr) rc = update_blake2b(&s, salt, kSaltBytes);
+  if (rc == 0) rc = update_le32(&s, 0);  // no secret
+  if (rc == 0) rc = update_le32(&s, 0);  // no associated data
+  if (rc == 0) rc = finalHash_blake2b(&s, h0, kH0Bytes);
+  zc::secure_wipe_object(s);
+  return rc;
+}
+
+bool fill_path_supported(FillPath path) noexcept {
+  switch (path) {
+    case FillPath::portable:
+    case FillPath::sse2:
+      return true;
+    case FillPath::avx2:
+      return __builtin_cpu_supports("avx2");
+    case FillPath::avx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  }
+  return false;
+}
+
+FillPath fastest_fill_path() noexcept {
+  static const FillPath best = fill_path_supported(FillPath::avx512) ? FillPath::avx512
+                               : fill_path_supported(FillPath::avx2) ? FillPath::avx2
+                                                                     : FillPath::sse2;
+  return best;
+}
+
+const char *fill_path_name(FillPath path) noexcept {
+  switch (path) {
+    case FillPath::portable:
+      return "portable";
+    case FillPath::sse2:
+      return "sse2";
+    case FillPath::avx2:
+      return "avx2";
+    case FillPath::avx512:
+      return "avx512";
+  }
+  return "?";
+}
+
+int derive(FillPath path, std::uint32_t counter, std::uint32_t memory, const std::uint8_t *passphrase,
+           std::uint32_t pwdSizeBytes, const std::uint8_t *salt, std::uint8_t *output,
+           std::uint32_t outputSizeBytes) noexcept {
+  if (outputSizeBytes < kMinOutputBytes) return kOutputTooShort;
+  // The tag is built apart and copied out only on success, so the caller's
+  // output is never left half written.
+  auto *tag = new (std::nothrow) std::uint8_t[outputSizeBytes]();
+  if (tag == nullptr) return kAllocation;
+  const Variables v{tag, outputSizeBytes, passphrase, pwdSizeBytes, salt, counter, memory};
+  const int rc = algoCore_argon2(path, v);
+  if (rc == 0 && output != nullptr) std::memcpy(output, tag, outputSizeBytes);
+  zc::secure_wipe(tag, outputSizeBytes);
+  delete[] tag;
+  return rc;
+}
+
+}  // namespace zc::argon2d
+
+extern "C" int Argon2_KeyDerivation(uint32_t counter, uint32_t memory, const uint8_t *passphrase,
+                                    uint32_t pwdSizeBytes, const uint8_t *salt, uint8_t *output,
+                                    uint32_t outputSizeBytes) {
+  using namespace zc::argon2d;
+  return derive(fastest_fill_path(), counter, memory, passphrase, pwdSizeBytes, salt, output, outputSizeBytes);
+}
