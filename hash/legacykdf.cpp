@@ -1,0 +1,99 @@
+// The older PBKDF2. Its departures from RFC 8018 (60-byte salt, little-endian
+// block index, the running value as the key of a keyed SHA-512 with a 64-byte
+// pad, nothing for a counter of 0) are what keys stored with it rely on: do
+// not bring it closer to the RFC.
+#include "hash/legacykdf.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "arith/bytes.h"
+#include "arith/limbmath.h"
+#include "arith/secure.h"
+#include "hash/sha2.h"
+
+namespace {
+
+constexpr int32_t kNull = -1101;
+constexpr int32_t kAllocation = -1102;
+constexpr std::size_t kKey = 64;
+constexpr std::size_t kSalt = 60;
+
+// A heap block wiped before it is freed.
+class Scratch {
+ public:
+  explicit Scratch(std::size_t n) : size_(n), data_(static_cast<std::uint8_t *>(std::calloc(n, 1))) {}
+  ~Scratch() {
+    zc::secure_wipe(data_, size_);
+    std::free(data_);
+  }
+  Scratch(const Scratch &) = delete;
+  Scratch &operator=(const Scratch &) = delete;
+  bool ok() const noexcept { return data_ != nullptr; }
+  std::uint8_t *data() noexcept { return data_; }
+
+ private:
+  std::size_t size_;
+  std::uint8_t *data_;
+};
+
+// One keyed step. `work` has room for the 64-byte pad followed by the n
+// passphrase bytes, which it already holds from offset 64.
+int32_t keyed_step(std::uint8_t *work, std::size_t n, const std::uint8_t *key, std::uint8_t *output) noexcept {
+  for (std::size_t i = 0; i < kKey; ++i) work[i] = static_cast<std::uint8_t>(key[i] ^ 0x36);
+  std::uint8_t outer[kKey + 64];
+  for (std::size_t i = 0; i < kKey; ++i) outer[i] = static_cast<std::uint8_t>(key[i] ^ 0x5c);
+  int32_t code = SHA2_BufferHash(work, static_cast<std::uint32_t>(kKey + n), 512, outer + kKey);
+  if (code == 0) code = SHA2_BufferHash(outer, sizeof outer, 512, output);
+  zc::secure_wipe(outer, sizeof outer);
+  zc::secure_wipe(work, kKey);
+  return code;
+}
+
+// The pad and the passphrase behind it, in one block; the passphrase and the
+// pad together must stay within the 32-bit lengths of the SHA-2 unit.
+bool work_size(const char *passphrase, std::size_t &n) noexcept {
+  n = std::strlen(passphrase);
+  return n <= std::numeric_limits<std::uint32_t>::max() - kKey;
+}
+
+}  // namespace
+
+extern "C" int32_t HMAC_SHA2_pbkdf2(const char *passphrase, const uint8_t key[64], uint8_t output[64]) {
+  if (passphrase == nullptr || key == nullptr || output == nullptr) return kNull;
+  std::size_t n = 0;
+  if (!work_size(passphrase, n)) return kAllocation;
+  Scratch work(kKey + n);
+  if (!work.ok()) return kAllocation;
+  std::memcpy(work.data() + kKey, passphrase, n);
+  return keyed_step(work.data(), n, key, output);
+}
+
+extern "C" int32_t PBKDF2_KeyDerivationFunction_OLD(const char *inputString, const uint8_t salt[60], uint32_t counter,
+                                                    uint32_t outputSizeBits, uint8_t *outputBuffer) {
+  if (inputString == nullptr || outputBuffer == nullptr || salt == nullptr) return kNull;
+  const auto blocks = static_cast<std::uint32_t>(QuotientwithUpperBound_int32(outputSizeBits, 512));
+  if (blocks == 0) return 0;
+  Scratch T(std::size_t{blocks} * kKey);
+  if (!T.ok()) return kAllocation;
+  std::size_t n = 0;
+  if (!work_size(inputString, n)) return kAllocation;
+  Scratch work(kKey + n);
+  if (!work.ok()) return kAllocation;
+  std::memcpy(work.data() + kKey, inputString, n);
+
+  zc::Wiped<std::uint8_t[kKey]> K;
+  for (std::uint32_t i = 1; i <= blocks; ++i) {
+    std::uint8_t *t = T.data() + std::size_t{i - 1} * kKey;
+    std::memcpy(K.value, salt, kSalt);
+    zc::store_le32(K.value + kSalt, i);
+    for (std::uint32_t c = 0; c < counter; ++c) {
+      const int32_t code = keyed_step(work.data(), n, K.value, K.value);
+      if (code != 0) return code;
+      for (std::size_t k = 0; k < kKey; ++k) t[k] ^= K.value[k];
+    }
+  }
+  std::memcpy(outputBuffer, T.data(), outputSizeBits / 8);
+  return 0;
+}

@@ -1,0 +1,291 @@
+// PBKDF2 over the HMACs of the sha2 and sha3 units.
+//
+// The SHA-2 PRF keys HMAC once per derivation: the chaining values after the
+// inner and the outer key pad are computed up front, and every iteration
+// after a block's first is then exactly two compressions of one fixed-layout
+// block (U, 0x80, zeros, the bit length of pad plus U). The SHA-3 and SHAKE
+// PRFs go through the sha3 unit's HMAC functions, which may write their
+// result over their message (U = PRF(P, U) in place).
+#include "hash/pbkdf2.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "arith/bytes.h"
+#include "arith/limbmath.h"
+#include "arith/secure.h"
+#include "hash/sha2.h"
+#include "hash/sha2_constants.h"
+#include "hash/sha2_internal.h"
+#include "hash/sha3.h"
+
+namespace {
+
+constexpr int32_t kNull = -1101;
+constexpr int32_t kAllocation = -1102;
+constexpr int32_t kUnknownHash = -1104;
+constexpr int32_t kSha2Size = -104;
+constexpr int32_t kSha3Size = -1004;
+
+// A zeroed heap block that is wiped before it is freed: U and T hold
+// passphrase-derived bytes.
+class Scratch {
+ public:
+  explicit Scratch(std::size_t n) : size_(n), data_(static_cast<std::uint8_t *>(std::calloc(n == 0 ? 1 : n, 1))) {}
+  ~Scratch() {
+    zc::secure_wipe(data_, size_);
+    std::free(data_);
+  }
+  Scratch(const Scratch &) = delete;
+  Scratch &operator=(const Scratch &) = delete;
+  bool ok() const noexcept { return data_ != nullptr; }
+  std::uint8_t *data() noexcept { return data_; }
+
+ private:
+  std::size_t size_;
+  std::uint8_t *data_;
+};
+
+// ---- SHA-2 PRF with precomputed pads ----------------------------------------
+
+using zc::sha2::Level;
+
+void compress256_portable(std::uint32_t *H, const std::uint8_t *block) noexcept {
+  SHA256_BlockHash(block, zc::sha2::kK256, H);
+}
+void compress256_shani(std::uint32_t *H, const std::uint8_t *block) noexcept {
+  zc::sha2::sha256_compress_shani(H, block, 1);
+}
+void compress512_portable(std::uint64_t *H, const std::uint8_t *block) noexcept {
+  SHA512_BlockHash(block, zc::sha2::kK512, H);
+}
+void compress512_avx2(std::uint64_t *H, const std::uint8_t *block) noexcept {
+  zc::sha2::sha512_compress_avx2(H, block, 1);
+}
+void compress512_avx512(std::uint64_t *H, const std::uint8_t *block) noexcept {
+  zc::sha2::sha512_compress_avx512(H, block, 1);
+}
+
+struct Sha256 {
+  using Word = std::uint32_t;
+  static constexpr std::size_t kBlock = 64, kDigest = 32, kLengthBytes = 8;
+  static constexpr const Word *kIV = zc::sha2::kIV256;
+  using Compress = void (*)(Word *, const std::uint8_t *) noexcept;
+  // The fastest compression the unit would use now; chosen once per call.
+  static Compress pick() noexcept {
+    return zc::sha2::sha1_sha256_use_sha_extensions() ? compress256_shani : compress256_portable;
+  }
+};
+
+struct Sha512Family {
+  using Word = std::uint64_t;
+  static constexpr std::size_t kBlock = 128, kLengthBytes = 16;
+  using Compress = void (*)(Word *, const std::uint8_t *) noexcept;
+  static Compress pick() noexcept {
+    switch (zc::sha2::sha512_level()) {
+      case Level::avx512: return compress512_avx512;
+      case Level::avx2: return compress512_avx2;
+      default: return compress512_portable;
+    }
+  }
+};
+struct Sha384 : Sha512Family {
+  static constexpr std::size_t kDigest = 48;
+  static constexpr const Word *kIV = zc::sha2::kIV384;
+};
+struct Sha512 : Sha512Family {
+  static constexpr std::size_t kDigest = 64;
+  static constexpr const Word *kIV = zc::sha2::kIV512;
+};
+
+template <class W>
+void store_be(std::uint8_t *out, W w) noexcept {
+  if constexpr (sizeof(W) == 4)
+    zc::store_be32(out, w);
+  else
+    zc::store_be64(out, w);
+}
+
+template <class W>
+W load_be(const std::uint8_t *in) noexcept {
+  if constexpr (sizeof(W) == 4)
+    return zc::load_be32(in);
+  else
+    return zc::load_be64(in);
+}
+
+// HMAC-SHA-2 keyed once with the passphrase.
+template <class A>
+class Sha2Prf {
+ public:
+  using Word = typename A::Word;
+  static constexpr std::size_t B = A::kBlock, L = A::kDigest, kWords = L / sizeof(Word);
+
+  Sha2Prf(const std::uint8_t *key, std::uint32_t klen) : compress_(A::pick()) {
+    std::uint8_t k0[B] = {};
+    if (klen > B) {
+      std::copy_n(A::kIV, 8, inner_);
+      Finish(inner_, key, klen, 0, k0);
+    } else if (klen != 0) {
+      std::memcpy(k0, key, klen);
+    }
+    std::uint8_t pad[B];
+    for (std::size_t i = 0; i < B; ++i) pad[i] = static_cast<std::uint8_t>(k0[i] ^ 0x36);
+    std::copy_n(A::kIV, 8, inner_);
+    compress_(inner_, pad);
+    for (std::size_t i = 0; i < B; ++i) pad[i] = static_cast<std::uint8_t>(k0[i] ^ 0x5c);
+    std::copy_n(A::kIV, 8, outer_);
+    compress_(outer_, pad);
+    zc::secure_wipe(k0, sizeof k0);
+    zc::secure_wipe(pad, sizeof pad);
+
+    // Every later message is one digest behind a pad: one block, whose
+    // padding and length never change.
+    std::memset(block_, 0, B);
+    block_[L] = 0x80;
+    store_be<std::uint64_t>(block_ + B - 8, std::uint64_t{B + L} * 8);
+  }
+
+  ~Sha2Prf() {
+    zc::secure_wipe(inner_, sizeof inner_);
+    zc::secure_wipe(outer_, sizeof outer_);
+    zc::secure_wipe(block_, sizeof block_);
+    zc::secure_wipe(t_, sizeof t_);
+  }
+
+  // T = U1 ^ U2 ^ ... ^ Uc for one block, U1 = PRF(P, msg), U(j+1) =
+  // PRF(P, Uj), written to t as L bytes.
+  void Block(const std::uint8_t *msg, std::size_t n, std::uint32_t count, std::uint8_t *t) noexcept {
+    Word H[8];
+    std::copy_n(inner_, 8, H);
+    Finish(H, msg, n, B, block_);  // the inner digest lands where the next message goes
+    std::copy_n(outer_, 8, H);
+    compress_(H, block_);
+    for (std::size_t i = 0; i < kWords; ++i) t_[i] = H[i];
+
+    for (std::uint32_t c = 1; c < count; ++c) {
+      for (std::size_t i = 0; i < kWords; ++i) store_be(block_ + sizeof(Word) * i, H[i]);
+      std::copy_n(inner_, 8, H);
+      compress_(H, block_);
+      for (std::size_t i = 0; i < kWords; ++i) store_be(block_ + sizeof(Word) * i, H[i]);
+      std::copy_n(outer_, 8, H);
+      compress_(H, block_);
+      for (std::size_t i = 0; i < kWords; ++i) t_[i] ^= H[i];
+    }
+    for (std::size_t i = 0; i < kWords; ++i) store_be(t + sizeof(Word) * i, t_[i]);
+    zc::secure_wipe(H, sizeof H);
+  }
+
+ private:
+  // Hashes n bytes on top of H, which already covers `prior` bytes, pads,
+  // and writes the digest (L bytes, big-endian) to out.
+  void Finish(Word *H, const std::uint8_t *data, std::size_t n, std::uint64_t prior, std::uint8_t *out) noexcept {
+    for (; n >= B; data += B, n -= B, prior += B) compress_(H, data);
+    std::uint8_t last[2 * B] = {};
+    std::memcpy(last, data, n);
+    last[n] = 0x80;
+    const std::size_t size = n + 1 + A::kLengthBytes <= B ? B : 2 * B;
+    const std::uint64_t total = prior + n;
+    if constexpr (A::kLengthBytes == 16) store_be<std::uint64_t>(last + size - 16, total >> 61);
+    store_be<std::uint64_t>(last + size - 8, total << 3);
+    compress_(H, last);
+    if (size == 2 * B) compress_(H, last + B);
+    zc::secure_wipe(last, sizeof last);
+    for (std::size_t i = 0; i < kWords; ++i) store_be(out + sizeof(Word) * i, H[i]);
+  }
+
+  typename A::Compress compress_;
+  Word inner_[8], outer_[8], t_[kWords] = {};
+  std::uint8_t block_[B];
+};
+
+// The blocks T1..Tl of hLen bytes at T, each from U = salt || INT(i).
+template <class A>
+void derive_sha2(const std::uint8_t *key, std::uint32_t klen, std::uint8_t *U, std::size_t saltSize,
+                 std::uint32_t counter, std::uint32_t blocks, std::uint8_t *T) noexcept {
+  Sha2Prf<A> prf(key, klen);
+  for (std::uint32_t i = 1; i <= blocks; ++i) {
+    zc::store_be32(U + saltSize, i);
+    prf.Block(U, saltSize + 4, counter, T + std::size_t{i - 1} * A::kDigest);
+  }
+}
+
+// ---- SHA-3 and SHAKE PRFs -----------------------------------------------------
+
+bool sha3_size(int32_t bits) noexcept { return bits == 224 || bits == 256 || bits == 384 || bits == 512; }
+
+// PRF(P, U) over n bytes of U, written over U (hLen bytes).
+int32_t prf_sha3(const std::uint8_t *key, std::uint32_t klen, int32_t bits, std::uint8_t *U, std::size_t n) noexcept {
+  const auto len = static_cast<std::uint32_t>(n);
+  if (sha3_size(bits)) return SHA3_HMAC(U, len, key, klen, bits, U);
+  return SHA3_XOF_HMAC(U, len, key, klen, bits, 256, U);
+}
+
+// The PRF writes over U, so each block puts the salt back first.
+int32_t derive_sha3(const std::uint8_t *key, std::uint32_t klen, int32_t bits, std::size_t hLen, std::uint8_t *U,
+                    const std::uint8_t *salt, std::size_t saltSize, std::uint32_t counter, std::uint32_t blocks,
+                    std::uint8_t *T) noexcept {
+  for (std::uint32_t i = 1; i <= blocks; ++i) {
+    std::uint8_t *t = T + std::size_t{i - 1} * hLen;
+    if (saltSize != 0) std::memcpy(U, salt, saltSize);
+    zc::store_be32(U + saltSize, i);
+    int32_t code = prf_sha3(key, klen, bits, U, saltSize + 4);
+    if (code != 0) return code;
+    for (std::size_t k = 0; k < hLen; ++k) t[k] ^= U[k];
+    for (std::uint32_t c = 1; c < counter; ++c) {
+      code = prf_sha3(key, klen, bits, U, hLen);
+      if (code != 0) return code;
+      for (std::size_t k = 0; k < hLen; ++k) t[k] ^= U[k];
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int32_t PBKDF2_KeyDerivationFunction(const uint8_t *inputBuffer, uint32_t inputSizeBytes,
+                                                const uint8_t *salt, uint32_t saltSizeBytes, uint32_t counter,
+                                                hashFunctions h, int32_t hashSizeBits, uint32_t outputSizeBits,
+                                                uint8_t *outputBuffer) {
+  // All sizes in size_t: the salt length plus 4 cannot wrap.
+  const std::size_t hLen = hashSizeBits >= 8 ? static_cast<std::size_t>(hashSizeBits) / 8 : 0;
+  const std::size_t saltSize = saltSizeBytes;
+  Scratch U(std::max(hLen, saltSize + 4));
+  if (!U.ok()) return kAllocation;
+  if (inputBuffer == nullptr || outputBuffer == nullptr || (salt == nullptr && saltSize != 0)) return kNull;
+
+  // The block count divides by the hash size: a size that no PRF of this
+  // family produces is refused first.
+  if (h == hSHA2 && hashSizeBits != 256 && hashSizeBits != 384 && hashSizeBits != 512) return kSha2Size;
+  if (hLen == 0) return h == hSHA3 ? kSha3Size : kUnknownHash;
+
+  const std::size_t outBytes = outputSizeBits / 8;
+  auto blocks = static_cast<std::uint32_t>(
+      QuotientwithUpperBound_int32(outputSizeBits, static_cast<std::uint32_t>(hashSizeBits)));
+  if (blocks == 0) return 0;
+  // A SHAKE size that is not a whole number of bytes gives blocks of
+  // hashSizeBits/8 bytes, which the count by bits may leave short of the
+  // output: add blocks until every output byte is a derived one.
+  const std::size_t needed = (outBytes + hLen - 1) / hLen;
+  if (needed > blocks) blocks = static_cast<std::uint32_t>(needed);
+  Scratch T(std::size_t{blocks} * hLen);
+  if (!T.ok()) return kAllocation;
+  if (h != hSHA2 && h != hSHA3) return kUnknownHash;
+
+  int32_t code = 0;
+  if (h == hSHA2) {
+    if (saltSize != 0) std::memcpy(U.data(), salt, saltSize);
+    switch (hashSizeBits) {
+      case 256: derive_sha2<Sha256>(inputBuffer, inputSizeBytes, U.data(), saltSize, counter, blocks, T.data()); break;
+      case 384: derive_sha2<Sha384>(inputBuffer, inputSizeBytes, U.data(), saltSize, counter, blocks, T.data()); break;
+      default: derive_sha2<Sha512>(inputBuffer, inputSizeBytes, U.data(), saltSize, counter, blocks, T.data()); break;
+    }
+  } else {
+    code = derive_sha3(inputBuffer, inputSizeBytes, hashSizeBits, hLen, U.data(), salt, saltSize, counter, blocks,
+                       T.data());
+  }
+  if (code != 0) return code;
+  std::memcpy(outputBuffer, T.data(), outBytes);
+  return 0;
+}
