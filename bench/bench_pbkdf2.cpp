@@ -1,0 +1,71 @@
+// PBKDF2-HMAC-SHA256 with 100,000 iterations against OpenSSL's
+// PKCS5_PBKDF2_HMAC, and the older PBKDF2 (no counterpart elsewhere), in the
+// same run.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "hash/legacykdf.h"
+#include "hash/pbkdf2.h"
+
+namespace {
+
+constexpr char kPass[] = "correct horse battery staple";
+constexpr std::uint8_t kSalt[16] = {0x73, 0x61, 0x6c, 0x74, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+constexpr std::uint32_t kIterations = 100000;
+
+void BM_PBKDF2_SHA256_100k_ours(benchmark::State &state) {
+  std::uint8_t out[32];
+  for (auto _ : state) {
+    PBKDF2_KeyDerivationFunction(reinterpret_cast<const std::uint8_t *>(kPass), sizeof kPass - 1, kSalt, sizeof kSalt,
+                                 kIterations, hSHA2, 256, 256, out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+void BM_PBKDF2_SHA256_100k_ref(benchmark::State &state) {
+  std::uint8_t out[32];
+  for (auto _ : state) {
+    PKCS5_PBKDF2_HMAC(kPass, sizeof kPass - 1, kSalt, sizeof kSalt, kIterations, EVP_sha256(), sizeof out, out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+void BM_PBKDF2_SHA512_100k_ours(benchmark::State &state) {
+  std::uint8_t out[64];
+  for (auto _ : state) {
+    PBKDF2_KeyDerivationFunction(reinterpret_cast<const std::uint8_t *>(kPass), sizeof kPass - 1, kSalt, sizeof kSalt,
+                                 kIterations, hSHA2, 512, 512, out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+void BM_PBKDF2_SHA512_100k_ref(benchmark::State &state) {
+  std::uint8_t out[64];
+  for (auto _ : state) {
+    PKCS5_PBKDF2_HMAC(kPass, sizeof kPass - 1, kSalt, sizeof kSalt, kIterations, EVP_sha512(), sizeof out, out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+// The older construction, 10,000 steps for a 64-byte key (its components'
+// default count).
+void BM_PBKDF2_OLD_10k(benchmark::State &state) {
+  std::uint8_t salt[60] = {};
+  std::memcpy(salt, kSalt, sizeof kSalt);
+  std::uint8_t out[64];
+  for (auto _ : state) {
+    PBKDF2_KeyDerivationFunction_OLD(kPass, salt, 10000, 512, out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PBKDF2_SHA256_100k_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PBKDF2_SHA256_100k_ref)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PBKDF2_SHA512_100k_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PBKDF2_SHA512_100k_ref)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PBKDF2_OLD_10k)->Unit(benchmark::kMillisecond);
