@@ -1,4 +1,4 @@
-// PBKDF2-HMAC-SHA256 with 100,000 iterations against OpenSSL's
+// PBKDF2 over HMAC-SHA-256, HMAC-SHA-512 and HMAC-SHA3-256 against OpenSSL's
 // PKCS5_PBKDF2_HMAC, and the older PBKDF2 (no counterpart elsewhere), in the
 // same run.
 #include <benchmark/benchmark.h>
@@ -50,6 +50,23 @@ void BM_PBKDF2_SHA512_100k_ref(benchmark::State &state) {
   }
 }
 
+void BM_PBKDF2_SHA3_256_10k_ours(benchmark::State &state) {
+  std::uint8_t out[32];
+  for (auto _ : state) {
+    PBKDF2_KeyDerivationFunction(reinterpret_cast<const std::uint8_t *>(kPass), sizeof kPass - 1, kSalt, sizeof kSalt,
+                                 10000, hSHA3, 256, 256, out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
+void BM_PBKDF2_SHA3_256_10k_ref(benchmark::State &state) {
+  std::uint8_t out[32];
+  for (auto _ : state) {
+    PKCS5_PBKDF2_HMAC(kPass, sizeof kPass - 1, kSalt, sizeof kSalt, 10000, EVP_sha3_256(), sizeof out, out);
+    benchmark::DoNotOptimize(out);
+  }
+}
+
 // The older construction, 10,000 steps for a 64-byte key (its components'
 // default count).
 void BM_PBKDF2_OLD_10k(benchmark::State &state) {
@@ -68,4 +85,6 @@ BENCHMARK(BM_PBKDF2_SHA256_100k_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBKDF2_SHA256_100k_ref)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBKDF2_SHA512_100k_ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBKDF2_SHA512_100k_ref)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PBKDF2_SHA3_256_10k_ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PBKDF2_SHA3_256_10k_ref)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PBKDF2_OLD_10k)->Unit(benchmark::kMillisecond);

@@ -49,6 +49,14 @@ class Sponge {
 
   unsigned rate() const noexcept { return rate_; }
 
+  // Takes over the state, rate and position of `saved`: a keyed prefix
+  // absorbed once (an HMAC pad) can then start any number of messages.
+  void restore(const Sponge &saved) noexcept {
+    std::memcpy(lanes_, saved.lanes_, sizeof lanes_);
+    rate_ = saved.rate_;
+    pos_ = saved.pos_;
+  }
+
   // XORs n message bytes into the state, permuting after every full block.
   // Whole blocks are read lane by lane straight from the input.
   void absorb(const std::uint8_t *in, std::uint64_t n) noexcept {

@@ -4,8 +4,8 @@
 // inner and the outer key pad are computed up front, and every iteration
 // after a block's first is then exactly two compressions of one fixed-layout
 // block (U, 0x80, zeros, the bit length of pad plus U). The SHA-3 and SHAKE
-// PRFs go through the sha3 unit's HMAC functions, which may write their
-// result over their message (U = PRF(P, U) in place).
+// PRFs likewise keep the sponges after the two pads: the HMACs of the sha3
+// unit, keyed once.
 #include "hash/pbkdf2.h"
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "hash/sha2.h"
 #include "hash/sha2_constants.h"
 #include "hash/sha2_internal.h"
+#include "hash/keccak_sponge.h"
 #include "hash/sha3.h"
 
 namespace {
@@ -211,35 +212,76 @@ void derive_sha2(const std::uint8_t *key, std::uint32_t klen, std::uint8_t *U, s
   }
 }
 
-// ---- SHA-3 and SHAKE PRFs -----------------------------------------------------
+// ---- SHA-3 and SHAKE PRFs with precomputed pads ---------------------------
 
-bool sha3_size(int32_t bits) noexcept { return bits == 224 || bits == 256 || bits == 384 || bits == 512; }
+// The HMAC of the sha3 unit keyed once with the passphrase: SHA3-`bits`
+// with the SHA-3 rate as its block, or (any other size) the SHAKE128
+// construction with a 168-byte block and outputs of L = bits/8 bytes. The
+// key pad fills exactly one block, so the sponges after each pad are kept
+// and every call starts from copies of them.
+class KeccakPrf {
+ public:
+  KeccakPrf(const std::uint8_t *key, std::uint32_t klen, int32_t bits, std::size_t L)
+      : rate_(zc::keccak::sha3_rate(bits) != 0 ? zc::keccak::sha3_rate(bits) : zc::keccak::shake_rate(256)),
+        suffix_(zc::keccak::sha3_rate(bits) != 0 ? zc::keccak::kSuffixSHA3 : zc::keccak::kSuffixSHAKE),
+        L_(L),
+        inner_(rate_),
+        outer_(rate_),
+        work_(rate_) {
+    std::uint8_t k0[200] = {};
+    if (klen > rate_) {
+      // A long key is hashed first; the SHAKE form keeps at most one block
+      // of it.
+      const std::size_t keep = suffix_ == zc::keccak::kSuffixSHA3 ? L : std::min<std::size_t>(L, rate_);
+      zc::keccak::sponge_hash(rate_, key, klen, suffix_, k0, keep);
+    } else if (klen != 0) {
+      std::memcpy(k0, key, klen);
+    }
+    std::uint8_t pad[200];
+    for (unsigned i = 0; i < rate_; ++i) pad[i] = static_cast<std::uint8_t>(k0[i] ^ 0x36);
+    inner_.absorb(pad, rate_);
+    for (unsigned i = 0; i < rate_; ++i) pad[i] = static_cast<std::uint8_t>(k0[i] ^ 0x5c);
+    outer_.absorb(pad, rate_);
+    zc::secure_wipe(k0, sizeof k0);
+    zc::secure_wipe(pad, sizeof pad);
+  }
 
-// PRF(P, U) over n bytes of U, written over U (hLen bytes).
-int32_t prf_sha3(const std::uint8_t *key, std::uint32_t klen, int32_t bits, std::uint8_t *U, std::size_t n) noexcept {
-  const auto len = static_cast<std::uint32_t>(n);
-  if (sha3_size(bits)) return SHA3_HMAC(U, len, key, klen, bits, U);
-  return SHA3_XOF_HMAC(U, len, key, klen, bits, 256, U);
-}
+  // U = PRF(P, first n bytes of U), L bytes written over U. The message is
+  // absorbed whole before the inner digest is written back.
+  void Mac(std::uint8_t *U, std::size_t n) noexcept {
+    work_.restore(inner_);
+    work_.absorb(U, n);
+    work_.finish(suffix_);
+    work_.squeeze(U, L_);
+    work_.restore(outer_);
+    work_.absorb(U, L_);
+    work_.finish(suffix_);
+    work_.squeeze(U, L_);
+  }
+
+ private:
+  unsigned rate_;
+  std::uint8_t suffix_;
+  std::size_t L_;
+  zc::keccak::Sponge inner_, outer_, work_;
+};
 
 // The PRF writes over U, so each block puts the salt back first.
-int32_t derive_sha3(const std::uint8_t *key, std::uint32_t klen, int32_t bits, std::size_t hLen, std::uint8_t *U,
-                    const std::uint8_t *salt, std::size_t saltSize, std::uint32_t counter, std::uint32_t blocks,
-                    std::uint8_t *T) noexcept {
+void derive_sha3(const std::uint8_t *key, std::uint32_t klen, int32_t bits, std::size_t hLen, std::uint8_t *U,
+                 const std::uint8_t *salt, std::size_t saltSize, std::uint32_t counter, std::uint32_t blocks,
+                 std::uint8_t *T) noexcept {
+  KeccakPrf prf(key, klen, bits, hLen);
   for (std::uint32_t i = 1; i <= blocks; ++i) {
     std::uint8_t *t = T + std::size_t{i - 1} * hLen;
     if (saltSize != 0) std::memcpy(U, salt, saltSize);
     zc::store_be32(U + saltSize, i);
-    int32_t code = prf_sha3(key, klen, bits, U, saltSize + 4);
-    if (code != 0) return code;
+    prf.Mac(U, saltSize + 4);
     for (std::size_t k = 0; k < hLen; ++k) t[k] ^= U[k];
     for (std::uint32_t c = 1; c < counter; ++c) {
-      code = prf_sha3(key, klen, bits, U, hLen);
-      if (code != 0) return code;
+      prf.Mac(U, hLen);
       for (std::size_t k = 0; k < hLen; ++k) t[k] ^= U[k];
     }
   }
-  return 0;
 }
 
 }  // namespace
@@ -273,7 +315,6 @@ extern "C" int32_t PBKDF2_KeyDerivationFunction(const uint8_t *inputBuffer, uint
   if (!T.ok()) return kAllocation;
   if (h != hSHA2 && h != hSHA3) return kUnknownHash;
 
-  int32_t code = 0;
   if (h == hSHA2) {
     if (saltSize != 0) std::memcpy(U.data(), salt, saltSize);
     switch (hashSizeBits) {
@@ -282,10 +323,8 @@ extern "C" int32_t PBKDF2_KeyDerivationFunction(const uint8_t *inputBuffer, uint
       default: derive_sha2<Sha512>(inputBuffer, inputSizeBytes, U.data(), saltSize, counter, blocks, T.data()); break;
     }
   } else {
-    code = derive_sha3(inputBuffer, inputSizeBytes, hashSizeBits, hLen, U.data(), salt, saltSize, counter, blocks,
-                       T.data());
+    derive_sha3(inputBuffer, inputSizeBytes, hashSizeBits, hLen, U.data(), salt, saltSize, counter, blocks, T.data());
   }
-  if (code != 0) return code;
   std::memcpy(outputBuffer, T.data(), outBytes);
   return 0;
 }

@@ -7,8 +7,8 @@
  * Codes: 0 success; -1101 a NULL passphrase or output (or a NULL salt with a
  * nonzero length); -1102 a work block cannot be allocated; -1104 `h` is
  * neither hSHA2 nor hSHA3; -104 a SHA-2 size other than 256, 384, 512;
- * -1004 a SHA-3 size below 8 bits; the codes of the SHA-3 HMACs (-1002)
- * are passed on. On an error outputBuffer is not written.
+ * -1004 a SHA-3 size below 8 bits. On an error outputBuffer is not
+ * written.
  */
 #ifndef ZC_HASH_PBKDF2_H
 #define ZC_HASH_PBKDF2_H
@@ -34,7 +34,7 @@ enum { hSHA2 = 0, hSHA3 = 1 };
  * Checks, in order: -1102 the work block; -1101 the pointers; -104 / -1004 /
  * -1104 a size no PRF of h can give (before it is divided by); an output of
  * no blocks (outputSizeBits 0) returns 0 without writing; -1102 the output
- * blocks; -1104 an unknown h; then the PRF's own codes. */
+ * blocks; -1104 an unknown h. */
 int32_t PBKDF2_KeyDerivationFunction(const uint8_t *inputBuffer, uint32_t inputSizeBytes, const uint8_t *salt,
                                      uint32_t saltSizeBytes, uint32_t counter, hashFunctions h,
                                      int32_t hashSizeBits, uint32_t outputSizeBits, uint8_t *outputBuffer);
