@@ -6,6 +6,7 @@
 #include "components/Properties.h"
 #include "hash/sha2.h"
 #include "hash/sha2_constants.h"
+#include "hash/sha2_internal.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,6 +63,18 @@ class MessageReader {
     return got;
   }
 
+  // Points at up to maxBlocks whole blocks of the message lying together in
+  // the current read (reading on when it is used up) and sets n to their
+  // count: 0 when the next block is split between two reads or is short.
+  const std::uint8_t *Blocks(std::size_t blockBytes, std::uint64_t maxBlocks, std::size_t &n) {
+    n = 0;
+    if (pos_ == end_ && !Refill()) return nullptr;
+    n = static_cast<std::size_t>(std::min<std::uint64_t>((end_ - pos_) / blockBytes, maxBlocks));
+    const std::uint8_t *p = chunk_.data() + pos_;
+    pos_ += n * blockBytes;
+    return p;
+  }
+
  private:
   bool Refill() {
     if (unread_ == 0 || ended_) return false;
@@ -113,13 +126,18 @@ struct Variant {
   static constexpr std::size_t kBlock = 16 * sizeof(Word);  // 64 or 128 bytes
   void (*constants)(Word K[Rounds]);
   void (*compress)(const std::uint8_t *message, const Word *K, Word *H);
+  // The same compression over n consecutive blocks.
+  void (*compressRun)(const std::uint8_t *blocks, std::size_t n, const Word *K, Word *H);
   const Word *iv;
   std::size_t digestWords;
 };
 
-constexpr Variant<std::uint32_t, 64> kSha256{Constants_sha2, SHA256_BlockHash, zc::sha2::kIV256, 8};
-constexpr Variant<std::uint64_t, 80> kSha384{Constants_sha512, SHA384_BlockHash, zc::sha2::kIV384, 6};
-constexpr Variant<std::uint64_t, 80> kSha512{Constants_sha512, SHA512_BlockHash, zc::sha2::kIV512, 8};
+constexpr Variant<std::uint32_t, 64> kSha256{Constants_sha2, SHA256_BlockHash, zc::sha2::sha256_block_run,
+                                             zc::sha2::kIV256, 8};
+constexpr Variant<std::uint64_t, 80> kSha384{Constants_sha512, SHA384_BlockHash, zc::sha2::sha512_block_run,
+                                             zc::sha2::kIV384, 6};
+constexpr Variant<std::uint64_t, 80> kSha512{Constants_sha512, SHA512_BlockHash, zc::sha2::sha512_block_run,
+                                             zc::sha2::kIV512, 8};
 
 void StoreBE(std::uint8_t *p, std::uint32_t w) { zc::store_be32(p, w); }
 void StoreBE(std::uint8_t *p, std::uint64_t w) { zc::store_be64(p, w); }
@@ -146,7 +164,23 @@ void HashMessage(rtl::TStream &stream, std::uint64_t size, const Variant<Word, R
   const bool report = size > 0;
   BlockProgress progress(report ? size : 1, kBlock);
   bool padded = false;
-  for (std::uint64_t b = 1; b < blocks; ++b) {
+  for (std::uint64_t b = 1; b < blocks;) {
+    // Whole blocks that a read delivered together are compressed in one
+    // call, then reported one by one as if they had gone singly.
+    if (!padded) {
+      std::size_t run = 0;
+      const std::uint8_t *p = reader.Blocks(kBlock, blocks - b, run);
+      if (run > 0) {
+        v.compressRun(p, run, K, H);
+        b += run;
+        if (report)
+          for (std::size_t i = 0; i < run; ++i) setProgress(progress.Step());
+        continue;
+      }
+    }
+    // A block split between two reads, the one that takes the 0x80 byte,
+    // or one of zeros after it.
+    ++b;
     std::memset(block, 0, kBlock);
     if (!padded) {
       const std::size_t got = reader.Take(block, kBlock);
