@@ -392,6 +392,16 @@ void limit_level(Level level) noexcept { g_ceiling.store(level, std::memory_orde
 bool sha1_sha256_use_sha_extensions() noexcept { return sha_extensions(); }
 Level sha512_level() noexcept { return sha512_path(); }
 
+void sha256_block_run(const std::uint8_t *blocks, std::size_t n, const std::uint32_t K[64],
+                      std::uint32_t H[8]) noexcept {
+  sha256_compress(H, blocks, n, standard_constants(K, kK256) ? kK256 : K);
+}
+
+void sha512_block_run(const std::uint8_t *blocks, std::size_t n, const std::uint64_t K[80],
+                      std::uint64_t H[8]) noexcept {
+  sha512_compress(H, blocks, n, standard_constants(K, kK512) ? kK512 : K);
+}
+
 }  // namespace zc::sha2
 
 using namespace zc::sha2;

@@ -31,6 +31,14 @@ bool cpu_has_sha_extensions() noexcept;  // SHA, SSSE3, SSE4.1
 bool cpu_has_avx2_bmi2() noexcept;       // AVX2, BMI1, BMI2
 bool cpu_has_avx512vl() noexcept;        // the above and AVX-512F/VL
 
+// SHA256_BlockHash and SHA512_BlockHash (the SHA-384 one too) over n
+// consecutive blocks in one call, for callers that pad messages themselves:
+// long runs then reach the fast paths whole instead of a block at a time.
+void sha256_block_run(const std::uint8_t *blocks, std::size_t n, const std::uint32_t K[64],
+                      std::uint32_t H[8]) noexcept;
+void sha512_block_run(const std::uint8_t *blocks, std::size_t n, const std::uint64_t K[80],
+                      std::uint64_t H[8]) noexcept;
+
 // Compressions of n consecutive blocks into the chaining value H with the
 // standard round constants; only to be called when the matching CPUID check
 // is true.
