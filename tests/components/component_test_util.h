@@ -1,13 +1,16 @@
 // Small helpers shared by the component suites: ASCII and one-byte-per-unit
-// texts, byte patterns the Python oracle rebuilds, and EVaultra checks.
+// texts, byte patterns the Python oracle rebuilds, EVaultra checks, and
+// streams that misbehave in controlled ways.
 #ifndef ZC_TESTS_COMPONENTS_COMPONENT_TEST_UTIL_H
 #define ZC_TESTS_COMPONENTS_COMPONENT_TEST_UTIL_H
 
 #include "components/CryptBase.h"
+#include "platform/rtl/Classes.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -65,6 +68,43 @@ void ExpectVaultra(F &&f, std::int32_t code, const std::u16string &message = {})
     }
   }
 }
+
+// PythonLines with hashlib, hmac, pattern(n) and enc(d, f) loaded.
+inline std::vector<std::string> Oracle(const std::string &body) {
+  return PythonLines(std::string(kPyPattern) + kPyEnc + "import hashlib, hmac\n" + body);
+}
+
+// A component result as enc() prints it: raw output (one character per
+// byte) as lower-case hexadecimal, every other format as it is.
+inline std::string Printed(const std::u16string &result, bool raw) {
+  return raw ? zt::hex(BytesOf(result)) : A(result);
+}
+
+// Hands out at most `most` bytes per read, so reads never line up with
+// blocks.
+class TShortReads : public rtl::TMemoryStream {
+ public:
+  TShortReads(zt::Bytes b, std::int64_t most) : rtl::TMemoryStream(std::move(b)), most_(most) {}
+  std::int64_t Read(void *buffer, std::int64_t count) override {
+    return rtl::TMemoryStream::Read(buffer, std::min(count, most_));
+  }
+
+ private:
+  std::int64_t most_;
+};
+
+// Claims `claimed` bytes but delivers only the bytes it holds.
+class TTruncated : public rtl::TMemoryStream {
+ public:
+  TTruncated(zt::Bytes b, std::int64_t claimed) : rtl::TMemoryStream(std::move(b)), claimed_(claimed) {}
+  std::int64_t Seek(std::int64_t offset, rtl::TSeekOrigin origin) override {
+    if (origin == rtl::TSeekOrigin::soEnd) return claimed_;
+    return rtl::TMemoryStream::Seek(offset, origin);
+  }
+
+ private:
+  std::int64_t claimed_;
+};
 
 }  // namespace ct
 

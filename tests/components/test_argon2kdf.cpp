@@ -3,7 +3,7 @@
 // unit, the missing salt, and its setters.
 #include "components/KdfObj.h"
 
-#include "component_testing.h"
+#include "component_test_util.h"
 #include "hash/argon2d.h"
 
 #include <argon2.h>

@@ -2,7 +2,7 @@
 // handling, its stream and file hashing, and its progress sequence.
 #include "components/HashObj.h"
 
-#include "component_testing.h"
+#include "component_test_util.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // its Python model; their setters and refusals.
 #include "components/KdfObj.h"
 
-#include "component_testing.h"
+#include "component_test_util.h"
 
 #include <gtest/gtest.h>
 
