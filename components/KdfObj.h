@@ -1,10 +1,11 @@
 // The key-derivation components: PBKDF2 in its older and its current form,
-// and Argon2d. Each derives a key from a passphrase text and returns it in
-// the component's output format. One source file per class.
+// Argon2d, and (from HKDF.h) HKDF. Each derives a key and returns it in the
+// component's output format. One source file per class.
 #ifndef ZC_COMPONENTS_KDFOBJ_H
 #define ZC_COMPONENTS_KDFOBJ_H
 
 #include "components/CryptBase.h"
+#include "components/HKDF.h"
 #include "components/MiscObj.h"
 #include "platform/rtl/Classes.h"
 
@@ -13,9 +14,8 @@
 
 namespace zarn {
 
-// The HMAC family of TPBKDF2KeyDerivation; the ordinal is what the PBKDF2
-// function receives as its hash selector.
-enum class THashFunction : std::uint8_t { hsha2 = 0, hsha3 = 1 };
+// THashFunction (HKDF.h) selects the HMAC family of TPBKDF2KeyDerivation
+// too; its ordinal is what the PBKDF2 function receives as its selector.
 
 // PBKDF2 of the older form: a salt of exactly 60 bytes (the low byte of each
 // of the first 60 code units of StringSalt, zero-padded) and a keyed SHA-512
