@@ -213,6 +213,27 @@ TEST(ExpModAlw, MatchesPlainOnShortcutsAndEdges) {
   }
 }
 
+TEST(ExpMod, AllOnesOperandsCarryThroughEveryLimb) {
+  // Moduli just below a power of 2^64 and bases just below them fill every
+  // limb with ones, so each row of the Montgomery product carries out of
+  // its top limb; against GMP for every form.
+  for (unsigned bits : {64u, 96u, 128u, 1024u, 2048u, 4096u}) {
+    for (const mpz_class &M : {mpz_class(pow2(bits) - 1), mpz_class(pow2(bits) - 159), mpz_class(pow2(bits) - 2)}) {
+      for (const mpz_class &A : {mpz_class(M - 1), mpz_class(M - 2), mpz_class(pow2(bits) - 1)}) {
+        const mpz_class E = pow2(bits / 2) - 1;
+        mpz_class want;
+        mpz_powm(want.get_mpz_t(), A.get_mpz_t(), E.get_mpz_t(), M.get_mpz_t());
+        const intbase32 a = num<intbase32>(A), e = num<intbase32>(E), m = num<intbase32>(M);
+        for (const Form &form : kForms) {
+          intbase32 res;
+          ASSERT_EQ(form.fn(&a, &e, &m, &res), 0) << form.name << " " << bits;
+          ASSERT_TRUE(same(res, num<intbase32>(want))) << form.name << " mod 2^" << bits << " - " << mpz_class(pow2(bits) - M);
+        }
+      }
+    }
+  }
+}
+
 // ---- RSA with keys from openssl ---------------------------------------------
 
 struct RsaKey {
