@@ -86,7 +86,7 @@ unsigned load_divisor(const Word *y, std::uint32_t ny, Word *ys) noexcept {
 // Remainder words of x[0..nx) by y[0..ny) (both significant, nx >= ny >= 1)
 // into r[0..ny); q, when not null, gets the nx - ny + 1 quotient words.
 template <std::uint32_t N>
-void divmod_small(const Word *x, std::uint32_t nx, const Word *y, std::uint32_t ny, Word *q, Word *r) noexcept {
+[[gnu::noinline]] void divmod_small(const Word *x, std::uint32_t nx, const Word *y, std::uint32_t ny, Word *q, Word *r) noexcept {
   Word xs[N + 1], ys[N], qw[N];
   divmod_words(x, nx, y, ny, q != nullptr ? q : qw, r, xs, ys);
 }

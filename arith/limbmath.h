@@ -404,8 +404,10 @@ uint32_t ModuloLittleMod_intbase32(const intbase32 *a, uint32_t b);
  * the base's words: a Montgomery ladder (odd modulus) or square-and-always-
  * multiply with Barrett reduction (even modulus) over all 32 * exp.length
  * bits, fixed-length products, final subtractions always formed and chosen
- * by mask, the ladder's roles exchanged by a masked swap. The shortcuts
- * (exp 0 or 1, a 0 or 1) answer early. The plain forms (ExpMod,
+ * by mask, the ladder's roles exchanged by a masked swap. Not covered: the
+ * shortcut tests (exp 0 or 1, a 0 or 1), which look at the values and
+ * answer early, and, in the even form, the check of a base longer than the
+ * modulus (its square is formed in variable time). The plain forms (ExpMod,
  * ExpModOdd, ExpModEven and the twins) are not constant time. */
 int32_t ExpMod_intbase32(const intbase32 *a, const intbase32 *exp, const intbase32 *mod, intbase32 *res);
 int32_t ExpModOdd_intbase32(const intbase32 *a, const intbase32 *exp, const intbase32 *mod, intbase32 *res);

@@ -70,7 +70,7 @@ struct MontModulus {
   Limb rr[kMax];   // R^2 mod m
 
   // mod is odd with k significant words, k at most kMaxModWords<R>.
-  void init(const R &mod, std::uint32_t words) {
+  [[gnu::noinline]] void init(const R &mod, std::uint32_t words) {
     k = words;
     n = (k + 1) / 2;
     load_limbs(m, n, mod.tab, k);
@@ -95,7 +95,7 @@ struct MontModulus {
   }
 
   // res := v / R mod m, the plain value of a Montgomery form.
-  void to_record(R &res, const Limb *v) const {
+  [[gnu::noinline]] void to_record(R &res, const Limb *v) const {
     Limb unit[kMax] = {1};
     Limb out[kMax];
     mont::mul(out, v, unit, m, minv, n);
@@ -183,7 +183,7 @@ struct CtBarrett {
   Limb m[kMax];
   Limb mu[kMax + 2];  // floor(2^(128n) / m): n + 1 limbs, n + 2 when m is a power of 2^64
 
-  void init(const R &mod, std::uint32_t k) {
+  [[gnu::noinline]] void init(const R &mod, std::uint32_t k) {
     n = (k + 1) / 2;
     load_limbs(m, n, mod.tab, k);
     Word q[2 * kMax + 4] = {}, rem[bn::capacity<R>];
@@ -220,7 +220,7 @@ struct CtBarrett {
 // on the base, so that the always form fails exactly where it does: a base
 // whose square has 2k + 2 words or more cannot be reduced.
 template <bn::WordRecord R>
-bool base_too_long_for_barrett(const R &a, std::uint32_t k) {
+[[gnu::noinline]] bool base_too_long_for_barrett(const R &a, std::uint32_t k) {
   const std::uint32_t la = bn::real_length(a);
   if (la <= k) return false;
   if (la >= k + 2) return true;
