@@ -86,7 +86,8 @@ unsigned load_divisor(const Word *y, std::uint32_t ny, Word *ys) noexcept {
 // Remainder words of x[0..nx) by y[0..ny) (both significant, nx >= ny >= 1)
 // into r[0..ny); q, when not null, gets the nx - ny + 1 quotient words.
 template <std::uint32_t N>
-[[gnu::noinline]] void divmod_small(const Word *x, std::uint32_t nx, const Word *y, std::uint32_t ny, Word *q, Word *r) noexcept {
+[[gnu::noinline]] void divmod_small(const Word *x, std::uint32_t nx, const Word *y, std::uint32_t ny, Word *q,
+                                    Word *r) noexcept {
   Word xs[N + 1], ys[N], qw[N];
   divmod_words(x, nx, y, ny, q != nullptr ? q : qw, r, xs, ys);
 }
@@ -316,12 +317,12 @@ std::int32_t barrett_reduce(const R &x, const R &m, const R &mu, R &res) noexcep
   return 0;
 }
 
-#define ZC_INSTANTIATE_DIV(R)                                                                   \
-  template std::int32_t divide<R>(const R &, const R &, R *, R *) noexcept;                     \
-  template std::int32_t classical_modulo<R>(const R &, const R &, R &) noexcept;                \
-  template void modulo_pow2<R>(const R &, std::uint32_t, R &) noexcept;                         \
+#define ZC_INSTANTIATE_DIV(R)                                                                            \
+  template std::int32_t divide<R>(const R &, const R &, R *, R *) noexcept;                              \
+  template std::int32_t classical_modulo<R>(const R &, const R &, R &) noexcept;                         \
+  template void modulo_pow2<R>(const R &, std::uint32_t, R &) noexcept;                                  \
   template void montgomery_word_serial<R>(const R &, const R &, const R &, std::uint64_t, R &) noexcept; \
-  template std::int32_t barrett_mu<R>(const R &, R &) noexcept;                                 \
+  template std::int32_t barrett_mu<R>(const R &, R &) noexcept;                                          \
   template std::int32_t barrett_reduce<R>(const R &, const R &, const R &, R &) noexcept;
 
 ZC_INSTANTIATE_DIV(intbase32)

@@ -3,6 +3,7 @@
 #include "arith/bigint_mont.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace zc::bignum::mont {
@@ -77,10 +78,9 @@ bool cpu_has_adx() noexcept {
   return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("adx");
 }
 
-// Chosen once: whether this CPU has MULX, ADCX and ADOX.
-const bool kUseAdx = cpu_has_adx();
+const bool kCpuHasAdx = cpu_has_adx();
 #else
-constexpr bool kUseAdx = false;
+constexpr bool kCpuHasAdx = false;
 inline Limb addmul_row_adx(Limb *r, const Limb *a, std::size_t n, Limb b) noexcept {
   return addmul_row_portable(r, a, n, b);
 }
@@ -168,10 +168,19 @@ void mul_low_impl(Limb *r, std::size_t nr, const Limb *a, std::size_t na, const 
   }
 }
 
+// Whether the kernels use MULX, ADCX and ADOX: detected once, switched off
+// by tests to run the portable path on the same machine.
+std::atomic<bool> use_adx{kCpuHasAdx};
+
 }  // namespace
 
+bool use_cpu_features(bool enable) noexcept {
+  use_adx.store(enable && kCpuHasAdx, std::memory_order_relaxed);
+  return kCpuHasAdx;
+}
+
 void mul(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv, std::size_t n) noexcept {
-  if (kUseAdx) {
+  if (use_adx.load(std::memory_order_relaxed)) {
     mul_impl<true>(r, a, b, m, minv, n);
   } else {
     mul_impl<false>(r, a, b, m, minv, n);
@@ -179,7 +188,7 @@ void mul(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv, std::s
 }
 
 void sqr(Limb *r, const Limb *a, const Limb *m, Limb minv, std::size_t n) noexcept {
-  if (kUseAdx) {
+  if (use_adx.load(std::memory_order_relaxed)) {
     sqr_impl<true>(r, a, m, minv, n);
   } else {
     sqr_impl<false>(r, a, m, minv, n);
@@ -191,7 +200,7 @@ void mul_plain(Limb *r, const Limb *a, std::size_t na, const Limb *b, std::size_
 }
 
 void mul_low(Limb *r, std::size_t nr, const Limb *a, std::size_t na, const Limb *b, std::size_t nb) noexcept {
-  if (kUseAdx) {
+  if (use_adx.load(std::memory_order_relaxed)) {
     mul_low_impl<true>(r, nr, a, na, b, nb);
   } else {
     mul_low_impl<false>(r, nr, a, na, b, nb);

@@ -38,6 +38,11 @@ inline Limb mask_from_bit(Limb bit) noexcept {
   return 0 - bit;
 }
 
+// The kernels use MULX, ADCX and ADOX when the CPU has them. Passing false
+// makes them use the portable code (the tests run both paths); returns
+// whether the CPU has the instructions.
+bool use_cpu_features(bool enable) noexcept;
+
 // r := a * b / R mod m for a < R and b < m (so r < m); r may be a or b.
 void mul(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv, std::size_t n) noexcept;
 

@@ -110,7 +110,9 @@ void mul_u64(bn::Word *p, const bn::Word *w, std::uint32_t n, std::uint64_t m) {
 // on words with two spare words: A*x alone may not fit the record.
 void linear_combination(const intbase32 &x, const intbase32 &y, std::int64_t A, std::int64_t B, intbase32 &out) {
   constexpr std::uint32_t N = INTBASE32_WORDS;
-  const auto magnitude = [](std::int64_t c) { return c < 0 ? 0 - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c); };
+  const auto magnitude = [](std::int64_t c) {
+    return c < 0 ? 0 - static_cast<std::uint64_t>(c) : static_cast<std::uint64_t>(c);
+  };
   const std::uint32_t lx = bn::real_length(x), ly = bn::real_length(y);
   const std::uint32_t n = std::max(lx, ly) + 2;
   bn::Word p[N + 2] = {}, q[N + 2] = {};

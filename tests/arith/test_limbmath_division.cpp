@@ -89,9 +89,9 @@ void check_division(const R &x, const R &y, const R &want_q, const R &want_r) {
   for (int mode = 0; mode < 4; ++mode) {
     R a = x, b = y, q = junk<R>(), r = junk<R>();
     R *pq = &q, *pr = &r;
-    if (mode == 1) pq = &a;              // q over x
-    if (mode == 2) pr = &a;              // r over x
-    if (mode == 3) pq = &b, pr = &a;     // q over y, r over x
+    if (mode == 1) pq = &a;           // q over x
+    if (mode == 2) pr = &a;           // r over x
+    if (mode == 3) pq = &b, pr = &a;  // q over y, r over x
     ASSERT_EQ(O::Integerdivision(&a, &b, pq, pr), 0);
     ASSERT_TRUE(same(*pq, want_q)) << "mode " << mode << " x " << show(x) << " y " << show(y);
     ASSERT_TRUE(same(*pr, want_r)) << "mode " << mode << " x " << show(x) << " y " << show(y);
@@ -123,8 +123,7 @@ TEST(Division, WorkedCases) {
   const Case cases[] = {
       // Add-back: the estimate 0xFFFFFFFE passes the three-word test and
       // the subtraction goes negative.
-      {"0x7FFFFFFFFFFFFFFEFFFFFFFE7FFFFFFF", "0x8000000100000001FFFFFFFE", "0xFFFFFFFD",
-       "0x80000000000000067FFFFFF9"},
+      {"0x7FFFFFFFFFFFFFFEFFFFFFFE7FFFFFFF", "0x8000000100000001FFFFFFFE", "0xFFFFFFFD", "0x80000000000000067FFFFFF9"},
       // The three-word test lowers the estimate once, then twice.
       {"0x7eed8d15a7e04ecf7019669e", "0xb7730edffffffffe", "0xb120184e", "0x3d6cc690d259973a"},
       {"0x907f9669e9059e19e409614f5d698c8c44480030", "0x9d5c4825ffffffff00000001", "0xeb1351e2e6db9bd6",
@@ -351,11 +350,13 @@ TYPED_TEST(ReductionTest, BarrettTopLengthInputsFinishWithTheRemainder) {
   const std::uint32_t max_k = (lt::kWords<R> - 1) / 2 - 1;
   for (std::uint32_t k : {1u, 2u, 14u, max_k}) {
     for (int shape = 0; shape < 4; ++shape) {
-      mpz_class M = shape == 0 ? mpz_class(3) : shape == 1 ? mpz_class(0xFFFFFFFBu) : mpz_class(mag(gen.operand<R>(k)) | 1);
+      mpz_class M = shape == 0   ? mpz_class(3)
+                    : shape == 1 ? mpz_class(0xFFFFFFFBu)
+                                 : mpz_class(mag(gen.operand<R>(k)) | 1);
       if (shape >= 2) mpz_setbit(M.get_mpz_t(), 32 * k - 1 - (shape == 3 ? 31 : 0));
       const std::uint32_t kk = lt::word_count(M);
       const mpz_class X = shape == 3 ? mpz_class(mag(gen.operand<R>(2 * kk + 1)) | pow2(64 * kk))
-                                      : mpz_class(pow2(32 * (2 * kk + 1)) - 1);
+                                     : mpz_class(pow2(32 * (2 * kk + 1)) - 1);
       const R x = num<R>(X), m = num<R>(M);
       R mu, res;
       ASSERT_EQ(O::CalculmuBarrett(&m, &mu), 0);
@@ -416,8 +417,8 @@ TEST(QuotientwithUpperBound, Int32) {
     std::uint32_t a, b;
     std::int32_t want;
   };
-  for (const Case &c : {Case{0, 16, 0}, Case{1, 16, 1}, Case{16, 16, 1}, Case{17, 16, 2},
-                        Case{0xFFFFFFFF, 1, -1}, Case{0xFFFFFFFF, 2, -0x80000000LL}, Case{5, 0, 0}}) {
+  for (const Case &c : {Case{0, 16, 0}, Case{1, 16, 1}, Case{16, 16, 1}, Case{17, 16, 2}, Case{0xFFFFFFFF, 1, -1},
+                        Case{0xFFFFFFFF, 2, -0x80000000LL}, Case{5, 0, 0}}) {
     EXPECT_EQ(QuotientwithUpperBound_int32(c.a, c.b), c.want) << c.a << " / " << c.b;
   }
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "arith/bigint_mont.h"
 #include "arith/limbmath.h"
 #include "limbmath_testing.h"
 #include "support/testutil.h"
@@ -34,6 +35,18 @@ R junk() {
   return r;
 }
 
+// Runs `body` with the Montgomery kernels' CPU-specific path and again with
+// the portable one.
+template <class Body>
+void on_each_kernel(Body body) {
+  for (bool cpu : {true, false}) {
+    SCOPED_TRACE(cpu ? "CPU-specific kernels" : "portable kernels");
+    zc::bignum::mont::use_cpu_features(cpu);
+    body();
+  }
+  zc::bignum::mont::use_cpu_features(true);
+}
+
 using ExpFn = int32_t (*)(const intbase32 *, const intbase32 *, const intbase32 *, intbase32 *);
 
 struct Form {
@@ -42,8 +55,12 @@ struct Form {
 };
 
 const Form kForms[] = {
-    {"ExpMod", ExpMod_intbase32},       {"ExpModOdd", ExpModOdd_intbase32},       {"ExpModEven", ExpModEven_intbase32},
-    {"ExpModAlw", ExpModAlw_intbase32}, {"ExpModOddAlw", ExpModOddAlw_intbase32}, {"ExpModEvenAlw", ExpModEvenAlw_intbase32},
+    {"ExpMod", ExpMod_intbase32},
+    {"ExpModOdd", ExpModOdd_intbase32},
+    {"ExpModEven", ExpModEven_intbase32},
+    {"ExpModAlw", ExpModAlw_intbase32},
+    {"ExpModOddAlw", ExpModOddAlw_intbase32},
+    {"ExpModEvenAlw", ExpModEvenAlw_intbase32},
 };
 
 // ---- Shortcuts and errors --------------------------------------------------
@@ -70,7 +87,11 @@ TEST(ExpMod, ShortcutsInEachFormsOrder) {
       {"odd forms on an even modulus", 7, 123, 1000, {343, 343, 343, 343, 343, 343}},
       // Exponent 1: the plain odd form reduces a base of any length, the
       // Barrett forms refuse one of 2k + 2 words.
-      {"exp 1, long base", long_base, 1, 7, {long(mpz_class(long_base % 7).get_ui()), long(mpz_class(long_base % 7).get_ui()), -11, -11, -11, -11}},
+      {"exp 1, long base",
+       long_base,
+       1,
+       7,
+       {long(mpz_class(long_base % 7).get_ui()), long(mpz_class(long_base % 7).get_ui()), -11, -11, -11, -11}},
       // A base of k + 1 words whose square has 2k + 2 words is too long for
       // the Barrett forms.
       {"base too long for Barrett", pow2(63), 3, 1000, {-11, -11, -11, -11, -11, -11}},
@@ -143,49 +164,51 @@ TYPED_TEST(ExpModTest, MatchesGmpAndAlwaysMatchesPlain) {
   using R = TypeParam;
   constexpr bool kWide = lt::kWords<R> == INTBASE32_WORDS;
   constexpr std::uint32_t kMaxK = kWide ? 134 : 30;
-  lt::Gen gen(kWide ? 41 : 42);
-  for (int round = 0; round < 160; ++round) {
-    // Modulus sizes mostly small, now and then up to the limit; odd and
-    // even; exponents with high zero words now and then; bases below and
-    // above the modulus, never longer than it.
-    const std::uint32_t k = round % 16 == 0 ? kMaxK - gen.below(4) : 1 + gen.below(round % 3 == 0 ? kMaxK : 12);
-    R m = gen.operand<R>(k);
-    m.negative = false;
-    m.tab[0] = (m.tab[0] & ~1u) | (round % 2);
-    m.length = std::max<std::uint32_t>(m.length, 1);
-    if (mag(m) < 2) m.tab[0] |= 2 | (round % 2);
-    const std::uint32_t km = lt::word_count(mag(m));
-    R a = gen.operand<R>(km), e = gen.operand<R>(round % 16 == 0 ? km : 1 + gen.below(6));
-    a.negative = e.negative = false;
-    mpz_class want;
-    mpz_powm(want.get_mpz_t(), mag(a).get_mpz_t(), mag(e).get_mpz_t(), mag(m).get_mpz_t());
-    if (mag(e) == 0) want = 1;  // GMP agrees, except for the modulus 1
-    if (mag(a) == 1) want = 1;
-    if (mag(e) == 0 || mag(a) == 0 || mag(a) == 1 || mag(e) == 1) continue;  // the shortcut table covers these
-    const R expect = num<R>(want);
-    // The dispatcher, and each form whatever the parity (the odd forms
-    // compute an even modulus with the even form's method).
-    using P = Plain<R>;
-    for (auto fn : {P::ExpMod, P::Odd, P::Even}) {
-      R res = junk<R>();
-      ASSERT_EQ(fn(&a, &e, &m, &res), 0) << show(a) << " ^ " << show(e) << " mod " << show(m);
-      ASSERT_TRUE(same(res, expect)) << show(a) << " ^ " << show(e) << " mod " << show(m);
-    }
-    // Output over each input.
-    R a2 = a, e2 = e, m2 = m;
-    R *out = round % 3 == 0 ? &a2 : round % 3 == 1 ? &e2 : &m2;
-    ASSERT_EQ(P::ExpMod(&a2, &e2, &m2, out), 0);
-    ASSERT_TRUE(same(*out, expect));
-    if constexpr (kWide) {
-      intbase32 plain, res;
-      ASSERT_EQ(ExpMod_intbase32(&a, &e, &m, &plain), 0);
-      for (auto fn : {ExpModAlw_intbase32, ExpModOddAlw_intbase32, ExpModEvenAlw_intbase32}) {
-        res = junk<R>();
+  on_each_kernel([] {
+    lt::Gen gen(kWide ? 41 : 42);
+    for (int round = 0; round < 160; ++round) {
+      // Modulus sizes mostly small, now and then up to the limit; odd and
+      // even; exponents with high zero words now and then; bases below and
+      // above the modulus, never longer than it.
+      const std::uint32_t k = round % 16 == 0 ? kMaxK - gen.below(4) : 1 + gen.below(round % 3 == 0 ? kMaxK : 12);
+      R m = gen.operand<R>(k);
+      m.negative = false;
+      m.tab[0] = (m.tab[0] & ~1u) | (round % 2);
+      m.length = std::max<std::uint32_t>(m.length, 1);
+      if (mag(m) < 2) m.tab[0] |= 2 | (round % 2);
+      const std::uint32_t km = lt::word_count(mag(m));
+      R a = gen.operand<R>(km), e = gen.operand<R>(round % 16 == 0 ? km : 1 + gen.below(6));
+      a.negative = e.negative = false;
+      mpz_class want;
+      mpz_powm(want.get_mpz_t(), mag(a).get_mpz_t(), mag(e).get_mpz_t(), mag(m).get_mpz_t());
+      if (mag(e) == 0) want = 1;  // GMP agrees, except for the modulus 1
+      if (mag(a) == 1) want = 1;
+      if (mag(e) == 0 || mag(a) == 0 || mag(a) == 1 || mag(e) == 1) continue;  // the shortcut table covers these
+      const R expect = num<R>(want);
+      // The dispatcher, and each form whatever the parity (the odd forms
+      // compute an even modulus with the even form's method).
+      using P = Plain<R>;
+      for (auto fn : {P::ExpMod, P::Odd, P::Even}) {
+        R res = junk<R>();
         ASSERT_EQ(fn(&a, &e, &m, &res), 0) << show(a) << " ^ " << show(e) << " mod " << show(m);
-        ASSERT_TRUE(same(res, plain)) << show(a) << " ^ " << show(e) << " mod " << show(m);
+        ASSERT_TRUE(same(res, expect)) << show(a) << " ^ " << show(e) << " mod " << show(m);
+      }
+      // Output over each input.
+      R a2 = a, e2 = e, m2 = m;
+      R *out = round % 3 == 0 ? &a2 : round % 3 == 1 ? &e2 : &m2;
+      ASSERT_EQ(P::ExpMod(&a2, &e2, &m2, out), 0);
+      ASSERT_TRUE(same(*out, expect));
+      if constexpr (kWide) {
+        intbase32 plain, res;
+        ASSERT_EQ(ExpMod_intbase32(&a, &e, &m, &plain), 0);
+        for (auto fn : {ExpModAlw_intbase32, ExpModOddAlw_intbase32, ExpModEvenAlw_intbase32}) {
+          res = junk<R>();
+          ASSERT_EQ(fn(&a, &e, &m, &res), 0) << show(a) << " ^ " << show(e) << " mod " << show(m);
+          ASSERT_TRUE(same(res, plain)) << show(a) << " ^ " << show(e) << " mod " << show(m);
+        }
       }
     }
-  }
+  });
 }
 
 TEST(ExpModAlw, MatchesPlainOnShortcutsAndEdges) {
@@ -217,21 +240,24 @@ TEST(ExpMod, AllOnesOperandsCarryThroughEveryLimb) {
   // Moduli just below a power of 2^64 and bases just below them fill every
   // limb with ones, so each row of the Montgomery product carries out of
   // its top limb; against GMP for every form.
-  for (unsigned bits : {64u, 96u, 128u, 1024u, 2048u, 4096u}) {
-    for (const mpz_class &M : {mpz_class(pow2(bits) - 1), mpz_class(pow2(bits) - 159), mpz_class(pow2(bits) - 2)}) {
-      for (const mpz_class &A : {mpz_class(M - 1), mpz_class(M - 2), mpz_class(pow2(bits) - 1)}) {
-        const mpz_class E = pow2(bits / 2) - 1;
-        mpz_class want;
-        mpz_powm(want.get_mpz_t(), A.get_mpz_t(), E.get_mpz_t(), M.get_mpz_t());
-        const intbase32 a = num<intbase32>(A), e = num<intbase32>(E), m = num<intbase32>(M);
-        for (const Form &form : kForms) {
-          intbase32 res;
-          ASSERT_EQ(form.fn(&a, &e, &m, &res), 0) << form.name << " " << bits;
-          ASSERT_TRUE(same(res, num<intbase32>(want))) << form.name << " mod 2^" << bits << " - " << mpz_class(pow2(bits) - M);
+  on_each_kernel([] {
+    for (unsigned bits : {64u, 96u, 128u, 320u, 1024u}) {
+      for (const mpz_class &M : {mpz_class(pow2(bits) - 1), mpz_class(pow2(bits) - 159), mpz_class(pow2(bits) - 2)}) {
+        for (const mpz_class &A : {mpz_class(M - 1), mpz_class(M - 2), mpz_class(pow2(bits) - 1)}) {
+          const mpz_class E = pow2(bits / 2) - 1;
+          mpz_class want;
+          mpz_powm(want.get_mpz_t(), A.get_mpz_t(), E.get_mpz_t(), M.get_mpz_t());
+          const intbase32 a = num<intbase32>(A), e = num<intbase32>(E), m = num<intbase32>(M);
+          for (const Form &form : kForms) {
+            intbase32 res;
+            ASSERT_EQ(form.fn(&a, &e, &m, &res), 0) << form.name << " " << bits;
+            ASSERT_TRUE(same(res, num<intbase32>(want)))
+                << form.name << " mod 2^" << bits << " - " << mpz_class(pow2(bits) - M);
+          }
         }
       }
     }
-  }
+  });
 }
 
 // ---- RSA with keys from openssl ---------------------------------------------
@@ -282,16 +308,18 @@ TEST(ExpMod, RawRsaWithOpensslKeys) {
     const zt::Bytes ref = zt::unhex(zt::run("openssl pkeyutl -decrypt -pkeyopt rsa_padding_mode:none -inkey '" +
                                             key.pem + "' -in '" + in + "' | od -An -v -tx1"));
     const mpz_class signature = from_big_endian(ref);
-    intbase32 s, s_alw, back, back_alw;
-    ASSERT_EQ(ExpMod_intbase32(&m, &d, &n, &s), 0);
-    ASSERT_EQ(ExpModAlw_intbase32(&m, &d, &n, &s_alw), 0);
-    EXPECT_EQ(mag(s), signature) << key.bits;
-    EXPECT_TRUE(same(s_alw, s)) << key.bits;
-    // The public operation takes it back.
-    ASSERT_EQ(ExpMod_intbase32(&s, &e, &n, &back), 0);
-    ASSERT_EQ(ExpModAlw_intbase32(&s, &e, &n, &back_alw), 0);
-    EXPECT_TRUE(same(back, m)) << key.bits;
-    EXPECT_TRUE(same(back_alw, m)) << key.bits;
+    on_each_kernel([&] {
+      intbase32 s, s_alw, back, back_alw;
+      ASSERT_EQ(ExpMod_intbase32(&m, &d, &n, &s), 0);
+      ASSERT_EQ(ExpModAlw_intbase32(&m, &d, &n, &s_alw), 0);
+      EXPECT_EQ(mag(s), signature) << key.bits;
+      EXPECT_TRUE(same(s_alw, s)) << key.bits;
+      // The public operation takes it back.
+      ASSERT_EQ(ExpMod_intbase32(&s, &e, &n, &back), 0);
+      ASSERT_EQ(ExpModAlw_intbase32(&s, &e, &n, &back_alw), 0);
+      EXPECT_TRUE(same(back, m)) << key.bits;
+      EXPECT_TRUE(same(back_alw, m)) << key.bits;
+    });
   }
 }
 

@@ -69,7 +69,8 @@ TEST(EuclideEtendu, RecordsAgreeWithWordsAndBezout) {
     std::int64_t u, v;
     EuclideEtendu_int64(a, b, &g, &u, &v);
     ASSERT_EQ(g, std::gcd(a, b));
-    ASSERT_EQ(Wide{static_cast<std::int64_t>(a)} * u + Wide{static_cast<std::int64_t>(b)} * v, Wide{static_cast<std::int64_t>(g)});
+    ASSERT_EQ(Wide{static_cast<std::int64_t>(a)} * u + Wide{static_cast<std::int64_t>(b)} * v,
+              Wide{static_cast<std::int64_t>(g)});
     const intbase32 ra = num(a), rb = num(b);
     intbase32 rg = junk(), ru = junk(), rv = junk();
     ASSERT_EQ(EuclideEtendu_intbase32(&ra, &rb, &rg, &ru, &rv), 0);
@@ -96,7 +97,8 @@ TEST(PGCD, WorkedCases) {
     mpz_class x, y, want;
   };
   const Case cases[] = {
-      {0, 0, 0}, {0, 12345, 12345}, {pow2(100) + 1, 0, pow2(100) + 1}, {pow2(64), pow2(40), pow2(40)}, {1, pow2(200), 1},
+      {0, 0, 0},         {0, 12345, 12345}, {pow2(100) + 1, 0, pow2(100) + 1}, {pow2(64), pow2(40), pow2(40)},
+      {1, pow2(200), 1},
   };
   for (const Case &c : cases) {
     for (int order = 0; order < 2; ++order) {
