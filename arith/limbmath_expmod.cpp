@@ -216,9 +216,9 @@ struct CtBarrett {
   }
 };
 
-// The exponent-one shortcut and the checks that the plain Barrett form makes
-// on the base, so that the always form fails exactly where it does: a base
-// whose square has 2k + 2 words or more cannot be reduced.
+// Whether the plain Barrett form refuses the base: its first square (of the
+// unreduced base) must have at most 2k + 1 words. The always form checks the
+// same before it starts, so both fail on the same bases.
 template <bn::WordRecord R>
 [[gnu::noinline]] bool base_too_long_for_barrett(const R &a, std::uint32_t k) {
   const std::uint32_t la = bn::real_length(a);
