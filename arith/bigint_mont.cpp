@@ -107,7 +107,7 @@ inline void final_subtract(Limb *r, const Limb *t, Limb top, const Limb *m, std:
   }
   // t >= m exactly when the top limb is set or the subtraction did not borrow.
   const Limb take = mask_from_bit(top | (borrow ^ 1));
-  for (std::size_t j = 0; j < n; ++j) r[j] = (d[j] & take) | (t[j] & ~take);
+  for (std::size_t j = 0; j < n; ++j) r[j] = zc::ct_select(take, d[j], t[j]);
 }
 
 template <bool Adx>
@@ -216,7 +216,7 @@ void sub_if_not_below(Limb *r, const Limb *m, std::size_t n) noexcept {
     borrow = hi(s) & 1;
   }
   const Limb take = mask_from_bit(borrow ^ 1);
-  for (std::size_t j = 0; j <= n; ++j) r[j] = (d[j] & take) | (r[j] & ~take);
+  for (std::size_t j = 0; j <= n; ++j) r[j] = zc::ct_select(take, d[j], r[j]);
 }
 
 }  // namespace zc::bignum::mont

@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "arith/secure.h"
+
 namespace zc::bignum::mont {
 
 using Limb = std::uint64_t;
@@ -31,11 +33,11 @@ inline Limb neg_inverse_from32(Limb m0, std::uint32_t inv32) noexcept {
   return 0 - inv;
 }
 
-// 0 - bit as a mask, with the bit hidden from the optimiser so that the
-// select below stays branch-free.
+// All ones when bit (0 or 1) is set, else 0, without a branch: the shared
+// 32-bit mask widened to a limb.
 inline Limb mask_from_bit(Limb bit) noexcept {
-  __asm__("" : "+r"(bit));
-  return 0 - bit;
+  const Limb mask = zc::ct_mask_nonzero(static_cast<std::uint32_t>(bit));
+  return (mask << 32) | mask;
 }
 
 // The kernels use MULX, ADCX and ADOX when the CPU has them. Passing false

@@ -251,7 +251,7 @@ template <bn::WordRecord R>
     const Limb take = mont::mask_from_bit((e.tab[i / 32] >> (i % 32)) & 1);
     B.mul(acc, acc, acc);
     B.mul(prod, acc, base);
-    for (std::size_t j = 0; j < n; ++j) acc[j] = (prod[j] & take) | (acc[j] & ~take);
+    for (std::size_t j = 0; j < n; ++j) acc[j] = zc::ct_select(take, prod[j], acc[j]);
   }
   store_result(res, acc, k);
   zc::secure_wipe(acc, sizeof acc);
