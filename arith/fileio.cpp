@@ -56,3 +56,142 @@ long long FileReader::seek(long long offset, int whence) noexcept {
 }
 
 }  // namespace zc
+
+// ---------------------------------------------------------------------------
+// AtomicFileWriter
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <sys/random.h>
+
+namespace zc {
+
+namespace {
+
+// Opens a fresh file `<dir>/.<name>.<random>.tmp` with O_EXCL, so it can
+// never be an existing file or a link planted in its place.
+int create_temp(const std::string &dir, const std::string &name, std::string &temp) {
+  static const char digits[] = "0123456789abcdef";
+  // Keep the temporary name within NAME_MAX whatever the target's length.
+  std::string stem(1, '.');
+  stem.append(name, 0, 200);
+  stem.push_back('.');
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    unsigned char r[8];
+    if (::getrandom(r, sizeof r, 0) != static_cast<ssize_t>(sizeof r)) {
+      for (std::size_t i = 0; i < sizeof r; ++i) r[i] = static_cast<unsigned char>(std::rand());
+    }
+    std::string suffix;
+    for (unsigned char c : r) {
+      suffix.push_back(digits[c >> 4]);
+      suffix.push_back(digits[c & 15]);
+    }
+    temp = dir;
+    temp.push_back('/');
+    temp.append(stem).append(suffix).append(".tmp");
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+}  // namespace
+
+AtomicFileWriter::AtomicFileWriter(const char *path) noexcept {
+  if (path == nullptr || *path == '\0') return;
+  try {
+    target_ = path;
+    struct stat st;
+    bool exists = ::lstat(path, &st) == 0;
+    if (exists && S_ISLNK(st.st_mode)) {
+      // Replace the file the link names, not the link itself.
+      char *real = ::realpath(path, nullptr);
+      if (real != nullptr) {
+        target_ = real;
+        std::free(real);
+      }
+      exists = ::stat(target_.c_str(), &st) == 0;
+    }
+    if (exists && S_ISDIR(st.st_mode)) return;
+    // Replacing goes through the directory, so check the file itself: one
+    // that may not be written is not replaced either.
+    if (exists && ::access(target_.c_str(), W_OK) != 0) return;
+    if (exists && !S_ISREG(st.st_mode)) {
+      int fd;
+      do {
+        fd = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+      } while (fd < 0 && errno == EINTR);
+      fd_ = fd;
+      direct_ = true;
+      return;
+    }
+    const std::size_t slash = target_.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target_.substr(0, slash));
+    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    if (name.empty()) return;
+    const int fd = create_temp(dir, name, temp_);
+    if (fd < 0) return;
+    fd_ = fd;
+    // A replaced file keeps its permission bits.
+    if (exists && ::fchmod(fd_, st.st_mode & 07777) != 0) failed_ = true;
+  } catch (const std::bad_alloc &) {
+    discard();
+  }
+}
+
+AtomicFileWriter::~AtomicFileWriter() { discard(); }
+
+void AtomicFileWriter::discard() noexcept {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_.empty()) {
+    ::unlink(temp_.c_str());
+    temp_.clear();
+  }
+}
+
+bool AtomicFileWriter::write_all(const void *buf, std::size_t n) noexcept {
+  if (!ok()) return false;
+  const auto *p = static_cast<const unsigned char *>(buf);
+  while (n > 0) {
+    const ssize_t w = ::write(fd_, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<std::size_t>(w);
+    } else if (w < 0 && errno == EINTR) {
+      continue;
+    } else {
+      failed_ = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool AtomicFileWriter::commit() noexcept {
+  if (!ok()) {
+    discard();
+    return false;
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  // close() reports delayed write errors on some file systems; a file that
+  // did not reach the disk whole is not put in place.
+  if (::close(fd) != 0) {
+    discard();
+    return false;
+  }
+  if (direct_) return true;
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    discard();
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+}  // namespace zc

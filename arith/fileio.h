@@ -8,6 +8,7 @@
 #define ZC_ARITH_FILEIO_H
 
 #include <cstddef>
+#include <string>
 #include <sys/types.h>
 
 namespace zc {
@@ -37,6 +38,47 @@ class FileReader {
 
  private:
   int fd_ = -1;
+};
+
+// Writes a file that appears whole or not at all. The bytes go into a new
+// temporary file in the target's directory, and commit() renames it over
+// the target; until then an existing target stays as it was, and a writer
+// dropped without commit() removes its temporary file. So a failed
+// operation never leaves a truncated output behind, and an input that is
+// also the output is read intact to the end (the reader keeps the old file).
+//
+// A new file gets the mode a plain create would give (0666 less the umask),
+// a replaced one keeps its mode; a file the caller may not write is refused. A symbolic link is followed to the file it
+// names. A target that exists but is not a regular file (a device, a FIFO)
+// cannot be replaced and is written directly.
+class AtomicFileWriter {
+ public:
+  // Creates the temporary file for `path`; check ok() afterwards. A NULL
+  // path, a directory and an unwritable directory all leave it failed.
+  explicit AtomicFileWriter(const char *path) noexcept;
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter &) = delete;
+  AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
+
+  bool ok() const noexcept { return fd_ >= 0 && !failed_; }
+
+  // Writes all n bytes, retrying short and interrupted writes. Returns false
+  // on an error; the writer then stays failed and commit() refuses.
+  bool write_all(const void *buf, std::size_t n) noexcept;
+
+  // Closes the temporary file and renames it over the target. Returns false
+  // when a write, the close or the rename failed; the target is then as it
+  // was before and the temporary file is gone.
+  bool commit() noexcept;
+
+ private:
+  void discard() noexcept;
+
+  int fd_ = -1;
+  bool failed_ = false;
+  bool direct_ = false;  // writing straight into a device or FIFO
+  std::string target_;
+  std::string temp_;
 };
 
 }  // namespace zc

@@ -1,13 +1,17 @@
-// The SHA-3 component's stream and text hashing against OpenSSL's EVP on the
+// The hash components and HKDF against OpenSSL on the
 // same bytes: the cost of the component layer (text conversion, stream
 // reads, its own sponge loop, hexadecimal output) over a bare digest.
 #include <benchmark/benchmark.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/kdf.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "components/HKDF.h"
 #include "components/HashObj.h"
 
 namespace {
@@ -18,7 +22,8 @@ std::vector<std::uint8_t> Bytes(std::size_t n) {
   return v;
 }
 
-void ours_stream(benchmark::State &state, zarn::TSHA3Hash &h, std::size_t n) {
+template <class H>
+void ours_stream(benchmark::State &state, H &h, std::size_t n) {
   rtl::TMemoryStream stream(Bytes(n));
   for (auto _ : state) benchmark::DoNotOptimize(h.HashStream(stream));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * n));
@@ -75,5 +80,62 @@ BENCHMARK(BM_SHAKE128Stream_1M_ours);
 BENCHMARK(BM_SHAKE128Stream_1M_ref);
 BENCHMARK(BM_SHA3_256Text_16K_ours);
 BENCHMARK(BM_SHA3_256Text_16K_ref);
+
+// The SHA-2 component: its own block loop with padding and per-block
+// progress over a stream, HMAC of a short text, and HKDF built from its HMAC.
+void BM_SHA256Stream_1M_ours(benchmark::State &s) {
+  zarn::TSHA2Hash h(256, zarn::TConvertType::hexa, zarn::TUnicode::yesUni);
+  ours_stream(s, h, k1M);
+}
+void BM_SHA256Stream_1M_ref(benchmark::State &s) { ref(s, EVP_sha256(), k1M, 32); }
+void BM_SHA512Stream_1M_ours(benchmark::State &s) {
+  zarn::TSHA2Hash h(512, zarn::TConvertType::hexa, zarn::TUnicode::yesUni);
+  ours_stream(s, h, k1M);
+}
+void BM_SHA512Stream_1M_ref(benchmark::State &s) { ref(s, EVP_sha512(), k1M, 64); }
+
+void BM_HMAC_SHA256Text_64_ours(benchmark::State &s) {
+  zarn::TSHA2Hash h(256, zarn::TConvertType::hexa, zarn::TUnicode::yesUni);
+  const std::u16string text(64, u'm'), key(32, u'k');
+  for (auto _ : s) benchmark::DoNotOptimize(h.HMAC(text, key));
+}
+void BM_HMAC_SHA256Text_64_ref(benchmark::State &s) {
+  const std::vector<std::uint8_t> text(64, 'm'), key(32, 'k');
+  std::uint8_t out[32];
+  unsigned int len = 0;
+  for (auto _ : s) benchmark::DoNotOptimize(HMAC(EVP_sha256(), key.data(), 32, text.data(), 64, out, &len));
+}
+
+void BM_HKDF_SHA256_Expand_1K_ours(benchmark::State &s) {
+  zarn::THKDFKeyDerivation k(zarn::TConvertType::hexa, zarn::TUnicode::yesUni, zarn::THashFunction::hsha2, 256);
+  const std::u16string prk(32, u'\u00A5');
+  for (auto _ : s) benchmark::DoNotOptimize(k.Expand(prk, u"context", 1024));
+}
+void BM_HKDF_SHA256_Expand_1K_ref(benchmark::State &s) {
+  EVP_KDF *kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
+  EVP_KDF_CTX *ctx = EVP_KDF_CTX_new(kdf);
+  std::vector<std::uint8_t> prk(32, 0xA5), info{'c', 'o', 'n', 't', 'e', 'x', 't'}, out(1024);
+  int mode = EVP_KDF_HKDF_MODE_EXPAND_ONLY;
+  const OSSL_PARAM params[] = {
+      OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, const_cast<char *>("SHA256"), 0),
+      OSSL_PARAM_construct_int(OSSL_KDF_PARAM_MODE, &mode),
+      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, prk.data(), prk.size()),
+      OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, info.data(), info.size()), OSSL_PARAM_construct_end()};
+  for (auto _ : s) {
+    EVP_KDF_derive(ctx, out.data(), out.size(), params);
+    benchmark::DoNotOptimize(out.data());
+  }
+  EVP_KDF_CTX_free(ctx);
+  EVP_KDF_free(kdf);
+}
+
+BENCHMARK(BM_SHA256Stream_1M_ours);
+BENCHMARK(BM_SHA256Stream_1M_ref);
+BENCHMARK(BM_SHA512Stream_1M_ours);
+BENCHMARK(BM_SHA512Stream_1M_ref);
+BENCHMARK(BM_HMAC_SHA256Text_64_ours);
+BENCHMARK(BM_HMAC_SHA256Text_64_ref);
+BENCHMARK(BM_HKDF_SHA256_Expand_1K_ours);
+BENCHMARK(BM_HKDF_SHA256_Expand_1K_ref);
 
 }  // namespace

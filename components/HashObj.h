@@ -4,6 +4,7 @@
 #define ZC_COMPONENTS_HASHOBJ_H
 
 #include "components/HashCommon.h"
+#include "components/SHA2Hash.h"
 #include "components/SHA3Hash.h"
 
 #endif

@@ -66,3 +66,80 @@ TEST(FileReader, ReadsToEndAndRefusesDirectories) {
 }
 
 }  // namespace
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::size_t entries_in(const std::string &dir) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(dir)) ++n;
+  return n;
+}
+
+TEST(AtomicFileWriter, TargetChangesOnlyOnCommit) {
+  zt::TempDir dir;
+  const std::string path = dir.write("out.bin", zt::bytes_of("old content"));
+  ::chmod(path.c_str(), 0640);
+  {
+    zc::AtomicFileWriter w(path.c_str());
+    ASSERT_TRUE(w.ok());
+    ASSERT_TRUE(w.write_all("new", 3));
+    EXPECT_EQ(zt::read_file(path), zt::bytes_of("old content"));
+    EXPECT_EQ(entries_in(dir.path()), 2u);  // the target and the temporary file
+    ASSERT_TRUE(w.commit());
+  }
+  EXPECT_EQ(zt::read_file(path), zt::bytes_of("new"));
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // Dropped without commit: the target stays, the temporary file goes.
+  {
+    zc::AtomicFileWriter w(path.c_str());
+    ASSERT_TRUE(w.write_all("discarded", 9));
+  }
+  EXPECT_EQ(zt::read_file(path), zt::bytes_of("new"));
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+
+  // A new file in the current directory's form (no slash) works too.
+  const std::string fresh = dir.file("fresh.bin");
+  zc::AtomicFileWriter w(fresh.c_str());
+  ASSERT_TRUE(w.write_all("x", 1));
+  ASSERT_TRUE(w.commit());
+  EXPECT_EQ(zt::read_file(fresh), zt::bytes_of("x"));
+}
+
+TEST(AtomicFileWriter, FollowsLinksAndRefusesWhatItCannotReplace) {
+  zt::TempDir dir;
+  const std::string real = dir.write("real.bin", zt::bytes_of("before"));
+  const std::string link = dir.file("link.bin");
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  {
+    zc::AtomicFileWriter w(link.c_str());
+    ASSERT_TRUE(w.write_all("after", 5));
+    ASSERT_TRUE(w.commit());
+  }
+  struct stat st;
+  ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(zt::read_file(real), zt::bytes_of("after"));
+
+  EXPECT_FALSE(zc::AtomicFileWriter(nullptr).ok());
+  EXPECT_FALSE(zc::AtomicFileWriter(dir.path().c_str()).ok());
+  EXPECT_FALSE(zc::AtomicFileWriter(dir.file("no/such/dir/f").c_str()).ok());
+
+  // Devices are written in place, and their write errors are reported.
+  zc::AtomicFileWriter null_device("/dev/null");
+  EXPECT_TRUE(null_device.write_all("abc", 3));
+  EXPECT_TRUE(null_device.commit());
+  zc::AtomicFileWriter full_device("/dev/full");
+  ASSERT_TRUE(full_device.ok());
+  EXPECT_FALSE(full_device.write_all("abc", 3));
+  EXPECT_FALSE(full_device.commit());
+}
+
+}  // namespace

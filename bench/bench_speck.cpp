@@ -1,0 +1,234 @@
+// SPECK: the block cipher and CBC/OFB encryption for every word size, and
+// SPECK-128/128 and SPECK-64/128 side by side with Crypto++.
+//
+// Pairs (ratio = ref time / our time):
+//   BM_SPECK<block>_<key>_Block           one block, keys expanded beforehand
+//   BM_SPECK<block>_<key>_{CBC,OFB}_16K   a 16 KiB buffer per call, key
+//                                         schedule included on both sides
+//   BM_SPECK128_128_CBC_256MiB_FileVsBuffer
+//                                         ours = the file form, ref = the
+//                                         buffer form over the same 256 MiB,
+//                                         so the ratio is file speed relative
+//                                         to buffer speed
+// Crypto++'s one-block calls go through AdvancedProcessBlocks on a single
+// block: its plain ProcessBlock gives wrong SPECK-128 results in the Debian
+// build, so it is not the reference. Its OFB mode runs on ProcessBlock, so
+// the SPECK-128 OFB reference is OFB written over AdvancedProcessBlocks
+// (SPECK-64 uses Crypto++'s OFB mode as it is).
+#include <benchmark/benchmark.h>
+
+#include <cryptopp/modes.h>
+#include <cryptopp/speck.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/speck/speck.h"
+#include "speck/cipherlane.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes filled(std::size_t n, std::uint8_t seed) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 131);
+  return b;
+}
+
+constexpr std::size_t k16K = 16384;
+
+// ---- our primitive, every word size --------------------------------------
+
+template <unsigned N>
+struct Prim;
+#define ZB_PRIM(n, elem)                                                                                     \
+  template <>                                                                                                \
+  struct Prim<n> {                                                                                           \
+    using Elem = elem;                                                                                       \
+    static constexpr std::size_t kKeys = SPECK##n##_ROUNDKEYS;                                               \
+    static void expand(const std::uint8_t *k, std::uint32_t m, Elem *K) { SPECK##n##_KeyExpansion(k, m, K); } \
+    static void encrypt(const std::uint8_t *in, const Elem *K, std::uint32_t m, std::uint8_t *out) {         \
+      SPECK##n##_Encryption(in, K, m, out);                                                                  \
+    }                                                                                                        \
+  };
+ZB_PRIM(16, std::uint16_t)
+ZB_PRIM(24, std::uint8_t[3])
+ZB_PRIM(32, std::uint32_t)
+ZB_PRIM(48, std::uint16_t[3])
+ZB_PRIM(64, std::uint64_t)
+
+// One block per call, each output feeding the next input so the calls
+// cannot overlap (the latency a chained mode sees).
+template <unsigned N, unsigned M>
+void block_ours(benchmark::State &state) {
+  using P = Prim<N>;
+  const Bytes key = filled(M * N / 8, 1);
+  typename P::Elem K[P::kKeys];
+  P::expand(key.data(), M, K);
+  Bytes a = filled(N / 4, 2), b(N / 4);
+  for (auto _ : state) {
+    P::encrypt(a.data(), K, M, b.data());
+    P::encrypt(b.data(), K, M, a.data());
+    benchmark::DoNotOptimize(a.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * (N / 4));
+}
+
+template <class Cipher>
+void block_ref(benchmark::State &state, std::size_t key_len) {
+  const Bytes key = filled(key_len, 1);
+  typename Cipher::Encryption e(key.data(), key.size());
+  const std::size_t b = Cipher::BLOCKSIZE;
+  Bytes a = filled(b, 2), c(b);
+  for (auto _ : state) {
+    e.AdvancedProcessBlocks(a.data(), nullptr, c.data(), b, 0);
+    e.AdvancedProcessBlocks(c.data(), nullptr, a.data(), b, 0);
+    benchmark::DoNotOptimize(a.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 2 * b);
+}
+
+// ---- modes over a 16 KiB buffer ------------------------------------------
+
+template <unsigned N, unsigned M, bool Ofb>
+void mode_ours(benchmark::State &state) {
+  const Bytes key = filled(M * N / 8, 1), iv = filled(N / 4, 3), in = filled(k16K - k16K % (N / 4), 4);
+  Bytes out(in.size());
+  const auto len = static_cast<std::uint32_t>(in.size());
+  for (auto _ : state) {
+    const int rc = Ofb ? SPECK_OFB_EncryptBinaryBuffer_nopadd(in.data(), len, out.data(), key.data(), iv.data(), N, M)
+                       : SPECK_CBC_EncryptBinaryBuffer_nopadd(in.data(), len, out.data(), key.data(), iv.data(), N, M);
+    if (rc != 0) state.SkipWithError("encryption failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
+template <template <class> class Mode, class Cipher>
+void mode_ref(benchmark::State &state, std::size_t key_len) {
+  const std::size_t b = Cipher::BLOCKSIZE;
+  const Bytes key = filled(key_len, 1), iv = filled(b, 3), in = filled(k16K, 4);
+  Bytes out(in.size());
+  typename Mode<Cipher>::Encryption e;
+  for (auto _ : state) {
+    e.SetKeyWithIV(key.data(), key.size(), iv.data(), iv.size());
+    e.ProcessData(out.data(), in.data(), in.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
+// OFB over Crypto++'s checked one-block path: keystream block E(previous).
+void ofb_ref_speck128(benchmark::State &state) {
+  const Bytes key = filled(16, 1), iv = filled(16, 3), in = filled(k16K, 4);
+  Bytes out(in.size());
+  for (auto _ : state) {
+    CryptoPP::SPECK128::Encryption e(key.data(), key.size());
+    alignas(16) std::uint8_t reg[2][16];
+    std::memcpy(reg[0], iv.data(), 16);
+    for (std::size_t k = 0, t = 0; k < in.size(); k += 16, t ^= 1) {
+      e.AdvancedProcessBlocks(reg[t], nullptr, reg[t ^ 1], 16, 0);
+      CryptoPP::xorbuf(out.data() + k, in.data() + k, reg[t ^ 1], 16);
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
+// SPECK-128/128 and SPECK-64/128 against Crypto++.
+void BM_SPECK128_128_Block_ours(benchmark::State &s) { block_ours<64, 2>(s); }
+void BM_SPECK128_128_Block_ref(benchmark::State &s) { block_ref<CryptoPP::SPECK128>(s, 16); }
+void BM_SPECK64_128_Block_ours(benchmark::State &s) { block_ours<32, 4>(s); }
+void BM_SPECK64_128_Block_ref(benchmark::State &s) { block_ref<CryptoPP::SPECK64>(s, 16); }
+void BM_SPECK128_128_CBC_16K_ours(benchmark::State &s) { mode_ours<64, 2, false>(s); }
+void BM_SPECK128_128_CBC_16K_ref(benchmark::State &s) { mode_ref<CryptoPP::CBC_Mode, CryptoPP::SPECK128>(s, 16); }
+void BM_SPECK128_128_OFB_16K_ours(benchmark::State &s) { mode_ours<64, 2, true>(s); }
+void BM_SPECK128_128_OFB_16K_ref(benchmark::State &s) { ofb_ref_speck128(s); }
+void BM_SPECK64_128_CBC_16K_ours(benchmark::State &s) { mode_ours<32, 4, false>(s); }
+void BM_SPECK64_128_CBC_16K_ref(benchmark::State &s) { mode_ref<CryptoPP::CBC_Mode, CryptoPP::SPECK64>(s, 16); }
+void BM_SPECK64_128_OFB_16K_ours(benchmark::State &s) { mode_ours<32, 4, true>(s); }
+void BM_SPECK64_128_OFB_16K_ref(benchmark::State &s) { mode_ref<CryptoPP::OFB_Mode, CryptoPP::SPECK64>(s, 16); }
+BENCHMARK(BM_SPECK128_128_Block_ours);
+BENCHMARK(BM_SPECK128_128_Block_ref);
+BENCHMARK(BM_SPECK64_128_Block_ours);
+BENCHMARK(BM_SPECK64_128_Block_ref);
+BENCHMARK(BM_SPECK128_128_CBC_16K_ours);
+BENCHMARK(BM_SPECK128_128_CBC_16K_ref);
+BENCHMARK(BM_SPECK128_128_OFB_16K_ours);
+BENCHMARK(BM_SPECK128_128_OFB_16K_ref);
+BENCHMARK(BM_SPECK64_128_CBC_16K_ours);
+BENCHMARK(BM_SPECK64_128_CBC_16K_ref);
+BENCHMARK(BM_SPECK64_128_OFB_16K_ours);
+BENCHMARK(BM_SPECK64_128_OFB_16K_ref);
+
+// The word sizes no mainstream library has: ours alone.
+BENCHMARK(block_ours<16, 4>)->Name("BM_SPECK32_64_Block");
+BENCHMARK(block_ours<24, 4>)->Name("BM_SPECK48_96_Block");
+BENCHMARK(block_ours<48, 3>)->Name("BM_SPECK96_144_Block");
+BENCHMARK(block_ours<64, 4>)->Name("BM_SPECK128_256_Block");
+BENCHMARK(mode_ours<16, 4, false>)->Name("BM_SPECK32_64_CBC_16K");
+BENCHMARK(mode_ours<16, 4, true>)->Name("BM_SPECK32_64_OFB_16K");
+BENCHMARK(mode_ours<24, 4, false>)->Name("BM_SPECK48_96_CBC_16K");
+BENCHMARK(mode_ours<24, 4, true>)->Name("BM_SPECK48_96_OFB_16K");
+BENCHMARK(mode_ours<48, 3, false>)->Name("BM_SPECK96_144_CBC_16K");
+BENCHMARK(mode_ours<48, 3, true>)->Name("BM_SPECK96_144_OFB_16K");
+
+// ---- file form against buffer form, 256 MiB -------------------------------
+
+constexpr std::size_t k256M = std::size_t{256} << 20;
+
+struct BigFile {
+  std::string dir, in, out;
+  BigFile() {
+    // ZC_BENCH_DIR picks the file system; by default /dev/shm (memory), so
+    // the pair measures the file code rather than the disk behind /tmp.
+    const char *base = std::getenv("ZC_BENCH_DIR");
+    std::string tmpl = std::string(base != nullptr ? base : (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp")) +
+                       "/bench_speck.XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+    dir = tmpl;
+    in = dir + "/in.bin";
+    out = dir + "/out.bin";
+    const Bytes data = filled(k256M, 5);
+    std::FILE *f = std::fopen(in.c_str(), "wb");
+    if (f == nullptr || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0) std::abort();
+  }
+  ~BigFile() {
+    ::unlink(in.c_str());
+    ::unlink(out.c_str());
+    ::rmdir(dir.c_str());
+  }
+};
+
+void BM_SPECK128_128_CBC_256MiB_FileVsBuffer_ours(benchmark::State &state) {
+  static BigFile file;
+  const Bytes key = filled(16, 1), iv = filled(16, 3);
+  for (auto _ : state) {
+    if (SPECK_CBC_EncryptFile(file.in.c_str(), file.out.c_str(), key.data(), iv.data(), 64, 2) != 0)
+      state.SkipWithError("file encryption failed");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * k256M));
+}
+
+void BM_SPECK128_128_CBC_256MiB_FileVsBuffer_ref(benchmark::State &state) {
+  const Bytes key = filled(16, 1), iv = filled(16, 3), in = filled(k256M, 5);
+  Bytes out(k256M + 16);
+  std::uint32_t len = 0;
+  for (auto _ : state) {
+    if (SPECK_CBC_EncryptBinaryBuffer(in.data(), static_cast<std::uint32_t>(in.size()), out.data(), &len, key.data(),
+                                      iv.data(), 64, 2) != 0)
+      state.SkipWithError("buffer encryption failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * k256M));
+}
+BENCHMARK(BM_SPECK128_128_CBC_256MiB_FileVsBuffer_ours)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_SPECK128_128_CBC_256MiB_FileVsBuffer_ref)->Unit(benchmark::kMillisecond)->Iterations(4);
+
+}  // namespace

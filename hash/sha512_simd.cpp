@@ -1,0 +1,81 @@
+// SHA-512 compression with the message schedule on AVX2 or AVX-512VL and the
+// rounds on BMI2.
+//
+// The rounds are scalar and bound by integer throughput; the message
+// schedule is independent work, so it moves to the vector unit: two blocks
+// at a time, one per 128-bit lane, two words per lane per step, computed
+// while the rounds of the previous pair run. The rounds then read
+// W[t] + K[t] ready-made and rotate with BMI2's rorx, which needs no copy
+// of its source.
+//
+// Only the functions here carry the AVX2/AVX-512 targets; the unit calls
+// them only after CPUID has confirmed the instructions exist.
+#include <immintrin.h>
+
+#include <utility>
+
+#include "arith/bytes.h"
+#include "arith/secure.h"
+#include "hash/sha2_constants.h"
+#include "hash/sha2_internal.h"
+
+namespace zc::sha2 {
+
+bool cpu_has_avx2_bmi2() noexcept {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}
+
+bool cpu_has_avx512vl() noexcept {
+  __builtin_cpu_init();
+  return cpu_has_avx2_bmi2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+}
+
+namespace {
+
+// The constants as the schedule adds them: K[t], K[t+1] twice over, once
+// for each block of a pair.
+struct KPairs {
+  alignas(32) std::uint64_t k[160];
+};
+constexpr KPairs make_kpairs() {
+  KPairs p{};
+  for (int t = 0; t < 80; t += 2) {
+    p.k[2 * t] = p.k[2 * t + 2] = kK512[t];
+    p.k[2 * t + 1] = p.k[2 * t + 3] = kK512[t + 1];
+  }
+  return p;
+}
+constexpr KPairs kKPairs = make_kpairs();
+
+}  // namespace
+
+namespace avx2 {
+namespace {
+#define ZC_SIMD __attribute__((target("avx2,bmi,bmi2")))
+#define ZC_SIMD_AVX512 0
+#include "hash/sha512_simd.inc"
+#undef ZC_SIMD
+#undef ZC_SIMD_AVX512
+}  // namespace
+}  // namespace avx2
+
+namespace avx512 {
+namespace {
+#define ZC_SIMD __attribute__((target("avx2,bmi,bmi2,avx512f,avx512vl")))
+#define ZC_SIMD_AVX512 1
+#include "hash/sha512_simd.inc"
+#undef ZC_SIMD
+#undef ZC_SIMD_AVX512
+}  // namespace
+}  // namespace avx512
+
+void sha512_compress_avx2(std::uint64_t H[8], const std::uint8_t *blocks, std::size_t n) noexcept {
+  avx2::compress(H, blocks, n);
+}
+
+void sha512_compress_avx512(std::uint64_t H[8], const std::uint8_t *blocks, std::size_t n) noexcept {
+  avx512::compress(H, blocks, n);
+}
+
+}  // namespace zc::sha2
