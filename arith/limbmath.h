@@ -293,6 +293,135 @@ void CharToUnsignedShort_NaCl(const uint8_t *rc, uint32_t len_rc, uint16_t *r);
  * left unchanged). */
 int32_t Rand_intbase32(intbase32 *a, uint32_t length);
 
+/* ---- GCD and modular inverse -------------------------------------------
+ * Operands are non-negative. The word functions take operands below 2^63
+ * (2^31 for the 32-bit one) so that the coefficients fit their signed type;
+ * outside that the coefficients wrap, nothing traps. */
+
+/* gcd := gcd(a, b) and a*u + b*v = gcd (extended Euclid); b = 0 gives
+ * gcd = a, u = 1, v = 0. */
+void EuclideEtendu_int64(uint64_t a, uint64_t b, uint64_t *gcd, int64_t *u, int64_t *v);
+void EuclideEtendu_int32(uint32_t a, uint32_t b, uint32_t *gcd, int32_t *u, int32_t *v);
+
+/* The coefficient u of EuclideEtendu_int64(a, mod): when gcd(a, mod) = 1,
+ * a*u = 1 (mod mod) with -mod < u < mod; the gcd is not checked. */
+int64_t InverseModulo_int64(uint64_t a, uint64_t mod);
+
+/* gcd := gcd(|a|, |b|), normalised, and u, v signed with a*u + b*v = gcd.
+ * Outputs are written in the order gcd, u, v (the last one wins when two
+ * are the same record). Returns 0. */
+int32_t EuclideEtendu_intbase32(const intbase32 *a, const intbase32 *b, intbase32 *gcd, intbase32 *u, intbase32 *v);
+
+/* res := gcd(|x|, |y|) by Lehmer's method, normalised, sign clear. Returns 0. */
+int32_t PGCD_intbase32(const intbase32 *x, const intbase32 *y, intbase32 *res);
+
+/* res := a^(-1) mod mod, in 0 .. mod - 1. Returns 0, or -10 when
+ * gcd(a, mod) is not 1 (res then untouched). */
+int32_t InverseModulo_intbase32(const intbase32 *a, const intbase32 *mod, intbase32 *res);
+
+/* ---- Division and modular reduction --------------------------------------
+ * Every twin on intbase32ecc behaves as its intbase32 function with the
+ * record's capacity of 64 words. A zero result that comes from a signed
+ * subtraction (the remainder of an exact division, a zero Barrett result)
+ * carries the sign flag; every operation of the library reads it as zero. */
+
+/* q := floor(x / y), r := x - q*y for non-negative x and y; both outputs
+ * normalised. Returns 0, or -7 when y is zero (nothing written). When
+ * |x| < |y|: q := 0 and r := the normalised copy of x with its sign. When q
+ * and r are the same record it receives r. */
+int32_t Integerdivision_intbase32(const intbase32 *x, const intbase32 *y, intbase32 *q, intbase32 *r);
+int32_t Integerdivision_intbase32ecc(const intbase32ecc *x, const intbase32ecc *y, intbase32ecc *q, intbase32ecc *r);
+
+/* res := a mod b in [0, b) for a of either sign and b > 0 (a zero carrying
+ * the sign flag counts as non-negative); a value 0 <= a < b is copied with
+ * its sign. Returns 0, or -7 when b is zero (the words of res are then
+ * cleared, its length and sign kept). */
+int32_t ClassicalModulo_intbase32(const intbase32 *a, const intbase32 *b, intbase32 *res);
+int32_t ClassicalModulo_intbase32ecc(const intbase32ecc *a, const intbase32ecc *b, intbase32ecc *res);
+
+/* b := |a| mod 2^exp2 over a's stored words, normalised, sign clear. */
+void ModuloPower2_intbase32(const intbase32 *a, uint32_t exp2, intbase32 *b);
+void ModuloPower2_intbase32ecc(const intbase32ecc *a, uint32_t exp2, intbase32ecc *result);
+
+/* z := x*y*b^(-n) mod m, b = 2^32, n = significant words of m (word-serial
+ * Montgomery product with one final subtraction). Contract: m odd; the low
+ * 32 bits of mprime equal -m^(-1) mod 2^32; y < m; only the low n words of
+ * x are read. Signs are ignored; z is normalised, sign clear; m = 0 gives 0. */
+void Montgomery_intbase32(const intbase32 *x, const intbase32 *y, const intbase32 *m, uint64_t mprime, intbase32 *z);
+void Montgomery_intbase32ecc(const intbase32ecc *x, const intbase32ecc *y, const intbase32ecc *m, uint64_t mprime,
+                             intbase32ecc *res);
+
+/* mu := floor(b^(2k) / mod), k = significant words of mod. Returns 0, -7
+ * when mod is zero, or -11 when b^(2k) does not fit the record (k above 135
+ * words, 31 for the twin); mu is not written on error. */
+int32_t CalculmuBarrett_intbase32(const intbase32 *mod, intbase32 *mu);
+int32_t CalculmuBarrett_intbase32ecc(const intbase32ecc *mod, intbase32ecc *mu);
+
+/* res := x mod m by Barrett reduction, mu = floor(b^(2k)/m) (k = significant
+ * words of m; mu's stored length may exceed its significant one). When
+ * |x| < |m| res is the normalised copy of x with its sign. Returns 0, or -11
+ * (res not written) when m is zero or x has 2k + 2 significant words or
+ * more. An x of 2k + 1 words is reduced in two Barrett steps; each step
+ * needs at most two corrections with the right mu, and falls back to long
+ * division otherwise, so no input makes it loop long. */
+int32_t BarrettReduction_intbase32(const intbase32 *x, const intbase32 *m, const intbase32 *mu, intbase32 *res);
+int32_t BarrettReduction_intbase32ecc(const intbase32ecc *x, const intbase32ecc *m, const intbase32ecc *mu,
+                                      intbase32ecc *res);
+
+/* ceil(a / b) in unsigned 32-bit arithmetic, returned as the int of that bit
+ * pattern; 0 when b is zero. */
+int32_t QuotientwithUpperBound_int32(uint32_t a, uint32_t b);
+
+/* res := ceil(a / b) for non-negative a and positive b. Returns 0, or -7
+ * when b is zero (res not written). */
+int32_t QuotientwithUpperBound_intbase32(const intbase32 *a, const intbase32 *b, intbase32 *res);
+
+/* |a| mod b over a's stored words; 0 when b is zero or a has length 0. */
+uint32_t ModuloLittleMod_intbase32(const intbase32 *a, uint32_t b);
+
+/* ---- Modular exponentiation ----------------------------------------------
+ * res := a^exp mod mod for non-negative a and exp (their sign flags are not
+ * read). res is normalised and non-negative and is written only at the end,
+ * so it may be any input. Results: 0; -8 when mod is zero; -11 when mod has
+ * more than 135 significant words (31 for the twins) or, in the forms that
+ * reduce by Barrett, when the base is too long for it (a base whose square
+ * has 2k + 2 words or more, k = significant words of mod).
+ *
+ * Shortcuts, tested in this order, the first that applies answering:
+ *   ExpModOdd:                  exp 0 -> 1; mod 0 -> -8; a 0 -> 0; a 1 -> 1;
+ *                               exp 1 -> ClassicalModulo(a, mod); mod 1 -> 0.
+ *   ExpModEven, ExpModOddAlw,   exp 0 -> 1; mod 0 -> -8; a 0 -> 0; a 1 -> 1;
+ *   ExpModEvenAlw:              Barrett constant (its code); exp 1 ->
+ *                               BarrettReduction(a, mod, mu).
+ * The dispatchers ExpMod and ExpModAlw return -8 for a zero modulus first,
+ * then call the odd or even form by the parity of mod. The odd forms given
+ * an even modulus compute the result with the even form's method.
+ *
+ * Constant time: ExpModAlw_intbase32, ExpModOddAlw_intbase32 and
+ * ExpModEvenAlw_intbase32, past their shortcuts, run in time and with
+ * memory accesses that depend only on the modulus, the stored length of exp
+ * and the significant length of a, never on the values of the exponent's or
+ * the base's words: a Montgomery ladder (odd modulus) or square-and-always-
+ * multiply with Barrett reduction (even modulus) over all 32 * exp.length
+ * bits, fixed-length products, final subtractions always formed and chosen
+ * by mask, the ladder's roles exchanged by a masked swap. Not covered: the
+ * shortcut tests (exp 0 or 1, a 0 or 1), which look at the values and
+ * answer early, and, in the even form, the check of a base longer than the
+ * modulus (its square is formed in variable time). The plain forms (ExpMod,
+ * ExpModOdd, ExpModEven and the twins) are not constant time. */
+int32_t ExpMod_intbase32(const intbase32 *a, const intbase32 *exp, const intbase32 *mod, intbase32 *res);
+int32_t ExpModOdd_intbase32(const intbase32 *a, const intbase32 *exp, const intbase32 *mod, intbase32 *res);
+int32_t ExpModEven_intbase32(const intbase32 *a, const intbase32 *exp, const intbase32 *mod, intbase32 *res);
+int32_t ExpModAlw_intbase32(const intbase32 *a, const intbase32 *exp, const intbase32 *mod, intbase32 *res);
+int32_t ExpModOddAlw_intbase32(const intbase32 *a, const intbase32 *exp, const intbase32 *mod, intbase32 *res);
+int32_t ExpModEvenAlw_intbase32(const intbase32 *a, const intbase32 *exp, const intbase32 *mod, intbase32 *res);
+int32_t ExpMod_intbase32ecc(const intbase32ecc *a, const intbase32ecc *exp, const intbase32ecc *mod,
+                            intbase32ecc *res);
+int32_t ExpModOdd_intbase32ecc(const intbase32ecc *a, const intbase32ecc *exp, const intbase32ecc *mod,
+                               intbase32ecc *res);
+int32_t ExpModEven_intbase32ecc(const intbase32ecc *a, const intbase32ecc *exp, const intbase32ecc *mod,
+                                intbase32ecc *res);
+
 #ifdef __cplusplus
 }
 #endif
