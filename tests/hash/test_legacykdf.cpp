@@ -108,3 +108,7 @@ TEST(LegacyKdf, ChecksAndEmptyOutputs) {
 }
 
 }  // namespace
+
+extern "C" int kdf_c_check(void);
+
+TEST(KdfHeaders, UsableFromC) { EXPECT_EQ(kdf_c_check(), 1); }
