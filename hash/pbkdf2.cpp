@@ -50,22 +50,14 @@ class Scratch {
 
 // ---- SHA-2 PRF with precomputed pads ----------------------------------------
 
-using zc::sha2::Level;
-
 void compress256_portable(std::uint32_t *H, const std::uint8_t *block) noexcept {
   SHA256_BlockHash(block, zc::sha2::kK256, H);
 }
 void compress256_shani(std::uint32_t *H, const std::uint8_t *block) noexcept {
   zc::sha2::sha256_compress_shani(H, block, 1);
 }
-void compress512_portable(std::uint64_t *H, const std::uint8_t *block) noexcept {
-  SHA512_BlockHash(block, zc::sha2::kK512, H);
-}
-void compress512_avx2(std::uint64_t *H, const std::uint8_t *block) noexcept {
-  zc::sha2::sha512_compress_avx2(H, block, 1);
-}
-void compress512_avx512(std::uint64_t *H, const std::uint8_t *block) noexcept {
-  zc::sha2::sha512_compress_avx512(H, block, 1);
+void compress512_scalar(std::uint64_t *H, const std::uint8_t *block) noexcept {
+  zc::sha2::sha512_compress_scalar(H, block, 1);
 }
 
 struct Sha256 {
@@ -83,13 +75,9 @@ struct Sha512Family {
   using Word = std::uint64_t;
   static constexpr std::size_t kBlock = 128, kLengthBytes = 16;
   using Compress = void (*)(Word *, const std::uint8_t *) noexcept;
-  static Compress pick() noexcept {
-    switch (zc::sha2::sha512_level()) {
-      case Level::avx512: return compress512_avx512;
-      case Level::avx2: return compress512_avx2;
-      default: return compress512_portable;
-    }
-  }
+  // The scalar compression: the vector paths schedule blocks in pairs and
+  // lose on the single blocks PBKDF2 feeds them.
+  static Compress pick() noexcept { return compress512_scalar; }
 };
 struct Sha384 : Sha512Family {
   static constexpr std::size_t kDigest = 48;

@@ -389,6 +389,10 @@ bool standard_constants(const W *K, const W (&standard)[N]) noexcept {
 
 void limit_level(Level level) noexcept { g_ceiling.store(level, std::memory_order_relaxed); }
 
+void sha512_compress_scalar(std::uint64_t H[8], const std::uint8_t *blocks, std::size_t n) noexcept {
+  sha512_compress_portable(H, blocks, n, kK512);
+}
+
 bool sha1_sha256_use_sha_extensions() noexcept { return sha_extensions(); }
 Level sha512_level() noexcept { return sha512_path(); }
 

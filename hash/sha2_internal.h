@@ -47,6 +47,11 @@ void sha256_compress_shani(std::uint32_t H[8], const std::uint8_t *blocks, std::
 void sha512_compress_avx2(std::uint64_t H[8], const std::uint8_t *blocks, std::size_t n) noexcept;
 void sha512_compress_avx512(std::uint64_t H[8], const std::uint8_t *blocks, std::size_t n) noexcept;
 
+// The portable SHA-512 compression with the standard constants, whatever the
+// ceiling. Callers that compress one block at a time (PBKDF2's iterations)
+// use it: the vector paths schedule blocks in pairs and are slower on one.
+void sha512_compress_scalar(std::uint64_t H[8], const std::uint8_t *blocks, std::size_t n) noexcept;
+
 }  // namespace zc::sha2
 
 #endif
