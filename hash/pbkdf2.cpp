@@ -56,8 +56,8 @@ void compress256_portable(std::uint32_t *H, const std::uint8_t *block) noexcept 
 void compress256_shani(std::uint32_t *H, const std::uint8_t *block) noexcept {
   zc::sha2::sha256_compress_shani(H, block, 1);
 }
-void compress512_scalar(std::uint64_t *H, const std::uint8_t *block) noexcept {
-  zc::sha2::sha512_compress_scalar(H, block, 1);
+void compress512(std::uint64_t *H, const std::uint8_t *block) noexcept {
+  SHA512_BlockHash(block, zc::sha2::kK512, H);
 }
 
 struct Sha256 {
@@ -75,9 +75,9 @@ struct Sha512Family {
   using Word = std::uint64_t;
   static constexpr std::size_t kBlock = 128, kLengthBytes = 16;
   using Compress = void (*)(Word *, const std::uint8_t *) noexcept;
-  // The scalar compression: the vector paths schedule blocks in pairs and
-  // lose on the single blocks PBKDF2 feeds them.
-  static Compress pick() noexcept { return compress512_scalar; }
+  // The unit picks the path per call; on the single blocks PBKDF2 feeds it,
+  // that is the portable one.
+  static Compress pick() noexcept { return compress512; }
 };
 struct Sha384 : Sha512Family {
   static constexpr std::size_t kDigest = 48;

@@ -197,8 +197,12 @@ void sha256_compress(std::uint32_t H[8], const std::uint8_t *p, std::size_t n, c
     sha256_compress_portable(H, p, n, K);
 }
 
+// The vector paths schedule blocks in pairs: on a single block they do a
+// pair's schedule for half its use and lose to the portable rounds (HMAC's
+// pads, short messages, the last block of most messages, PBKDF2's
+// iterations). From two blocks on they win.
 void sha512_compress(std::uint64_t H[8], const std::uint8_t *p, std::size_t n, const std::uint64_t *K) noexcept {
-  const Level level = K == kK512 ? sha512_path() : Level::portable;
+  const Level level = K == kK512 && n >= 2 ? sha512_path() : Level::portable;
   if (level == Level::avx512)
     sha512_compress_avx512(H, p, n);
   else if (level == Level::avx2)
@@ -379,19 +383,16 @@ int32_t hmac_by_size(const std::uint8_t *msg, std::uint32_t n, const std::uint8_
 }
 
 // True when K holds exactly the standard constants, so that a faster path
-// with its own copy of them gives the same result.
+// with its own copy of them gives the same result. The unit's own table is
+// recognised by its address, without reading it.
 template <class W, std::size_t N>
 bool standard_constants(const W *K, const W (&standard)[N]) noexcept {
-  return std::memcmp(K, standard, sizeof standard) == 0;
+  return K == standard || std::memcmp(K, standard, sizeof standard) == 0;
 }
 
 }  // namespace
 
 void limit_level(Level level) noexcept { g_ceiling.store(level, std::memory_order_relaxed); }
-
-void sha512_compress_scalar(std::uint64_t H[8], const std::uint8_t *blocks, std::size_t n) noexcept {
-  sha512_compress_portable(H, blocks, n, kK512);
-}
 
 bool sha1_sha256_use_sha_extensions() noexcept { return sha_extensions(); }
 Level sha512_level() noexcept { return sha512_path(); }
