@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,14 +47,6 @@ inline const char *kPyEnc =
     "  return [base64.b64encode(d).decode(), d.hex().upper(), base64.urlsafe_b64encode(d).decode(),"
     " base64.b32encode(d).decode(), d.hex()][f]\n";
 
-// Runs a Python program and returns its output lines.
-inline std::vector<std::string> PythonLines(const std::string &program) {
-  std::vector<std::string> out;
-  std::istringstream in(zt::python(program));
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
 template <class F>
 void ExpectVaultra(F &&f, std::int32_t code, const std::u16string &message = {}) {
   try {
@@ -69,9 +60,9 @@ void ExpectVaultra(F &&f, std::int32_t code, const std::u16string &message = {})
   }
 }
 
-// PythonLines with hashlib, hmac, pattern(n) and enc(d, f) loaded.
+// zt::python_lines with hashlib, hmac, pattern(n) and enc(d, f) loaded.
 inline std::vector<std::string> Oracle(const std::string &body) {
-  return PythonLines(std::string(kPyPattern) + kPyEnc + "import hashlib, hmac\n" + body);
+  return zt::python_lines(std::string(kPyPattern) + kPyEnc + "import hashlib, hmac\n" + body);
 }
 
 // A component result as enc() prints it: raw output (one character per

@@ -205,7 +205,7 @@ TEST(Hkdf, InfoFollowsUnicodeInTheFirstBlockOnly) {
   // the block number.
   const std::u16string info = u"\u00E9t\u20AC";
   const zt::Bytes prk = Pattern(32);
-  const auto expected = ct::PythonLines(std::string(ct::kPyPattern) +
+  const auto expected = zt::python_lines(std::string(ct::kPyPattern) +
                                         "import hmac, hashlib\n"
                                         "prk = pattern(32)\n"
                                         "t1 = hmac.new(prk, '\u00E9t\u20AC'.encode() + b'\\x01', hashlib.sha256).digest()\n"

@@ -154,7 +154,7 @@ TEST(Sha2Hash, HashMatchesHashlibInEveryFormat) {
   for (const Case &c : cases)
     body += "print(enc(hashlib.sha" + std::to_string(c.bits) + "(" + c.pyBytes + ").digest(), " +
             std::to_string(static_cast<int>(c.format)) + "))\n";
-  const auto expected = ct::PythonLines(body);
+  const auto expected = zt::python_lines(body);
   ASSERT_EQ(expected.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case &c = cases[i];
@@ -205,7 +205,7 @@ TEST(Sha2Hash, HmacTakesTheKeyOneBytePerCodeUnit) {
   for (const Case &c : cases)
     body += "print(enc(hmac.new(" + c.pyKey + ", " + c.pyMsg + ", hashlib.sha" + std::to_string(c.bits) +
             ").digest(), " + std::to_string(static_cast<int>(c.format)) + "))\n";
-  const auto expected = ct::PythonLines(body);
+  const auto expected = zt::python_lines(body);
   ASSERT_EQ(expected.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case &c = cases[i];
@@ -252,7 +252,7 @@ TEST(Sha2Hash, StreamMatchesHashlibAroundThePaddingEdges) {
   std::string body = std::string(ct::kPyPattern) + "import hashlib\n";
   for (int bits : sizes)
     for (std::size_t n : lengths) body += "print(" + PyDigest(bits, "pattern(" + std::to_string(n) + ")") + ")\n";
-  const auto expected = ct::PythonLines(body);
+  const auto expected = zt::python_lines(body);
   ASSERT_EQ(expected.size(), std::size(sizes) * std::size(lengths));
   std::size_t i = 0;
   for (int bits : sizes) {
@@ -356,7 +356,7 @@ TEST(Sha2Hash, StreamHashesExactlyItsReportedSize) {
   std::string body = std::string(ct::kPyPattern) + "import hashlib\n";
   for (int bits : {256, 512})
     for (std::size_t n : sizes) body += "print(" + PyDigest(bits, "pattern(" + std::to_string(n) + ")") + ")\n";
-  const auto expected = ct::PythonLines(body);
+  const auto expected = zt::python_lines(body);
   ASSERT_EQ(expected.size(), 2 * std::size(sizes));
   std::size_t i = 0;
   for (int bits : {256, 512}) {
@@ -374,7 +374,7 @@ TEST(Sha2Hash, StreamHashesExactlyItsReportedSize) {
 TEST(Sha2Hash, FilesAndTheirFailures) {
   zt::TempDir dir;
   const std::string path = dir.write("data.bin", Pattern(40000));
-  const auto expected = ct::PythonLines(std::string(ct::kPyPattern) + "import hashlib\nd = pattern(40000)\n" +
+  const auto expected = zt::python_lines(std::string(ct::kPyPattern) + "import hashlib\nd = pattern(40000)\n" +
                                         "print(" + PyDigest(256, "d") + ")\nprint(" + PyDigest(384, "d") + ")\n" +
                                         "print(" + PyDigest(512, "d") + ")\n");
   ASSERT_EQ(expected.size(), 3u);

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,18 +24,11 @@ std::string A(const std::u16string &text) {
   return s;
 }
 
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
 // Runs Python with hashlib, hmac, base64 and the SP 800-185 model loaded.
 std::vector<std::string> Oracle(const std::string &body) {
   const std::string prelude = std::string("exec(open('") + ZC_TEST_DATA_DIR +
                               "/sp800185_oracle.py').read())\nimport hashlib, hmac, base64\n";
-  return Lines(zt::python(prelude + body));
+  return zt::python_lines(prelude + body);
 }
 
 // A deterministic byte pattern the oracle rebuilds as bytes((i*31+7)&255 ...).

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,14 +22,10 @@ Bytes Pattern(std::size_t n, unsigned mul) {
   return b;
 }
 
-std::string PyBytes(const Bytes &b) { return "bytes.fromhex('" + zt::hex(b) + "')"; }
+using zt::py_bytes;
 
 std::vector<std::string> Oracle(const std::string &body) {
-  const std::string prelude = std::string("exec(open('") + ZC_TEST_DATA_DIR + "/pbkdf2_oracle.py').read())\n";
-  std::vector<std::string> out;
-  std::istringstream in(zt::python(prelude + body));
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
+  return zt::python_lines(std::string("exec(open('") + ZC_TEST_DATA_DIR + "/pbkdf2_oracle.py').read())\n" + body);
 }
 
 // Runs the derivation into a buffer one byte larger than the output and
@@ -86,8 +81,8 @@ TEST_P(Pbkdf2Sha2Path, MatchesHashlibOverSha2) {
   std::string body;
   for (int bits : sizes)
     for (const Case &c : kCases)
-      body += "print(hashlib.pbkdf2_hmac('sha" + std::to_string(bits) + "', " + PyBytes(Pattern(c.pass, 7)) + ", " +
-              PyBytes(Pattern(c.salt, 13)) + ", " + std::to_string(c.counter == 0 ? 1 : c.counter) + ", " +
+      body += "print(hashlib.pbkdf2_hmac('sha" + std::to_string(bits) + "', " + py_bytes(Pattern(c.pass, 7)) + ", " +
+              py_bytes(Pattern(c.salt, 13)) + ", " + std::to_string(c.counter == 0 ? 1 : c.counter) + ", " +
               std::to_string(c.outBits / 8) + ").hex())\n";
   const auto expected = Oracle(body);
   ASSERT_EQ(expected.size(), std::size(sizes) * std::size(kCases));
@@ -112,8 +107,8 @@ TEST(Pbkdf2, MatchesHashlibOverSha3) {
   std::string body;
   for (int bits : sizes)
     for (const Case &c : kCases)
-      body += "print(hashlib.pbkdf2_hmac('sha3_" + std::to_string(bits) + "', " + PyBytes(Pattern(c.pass, 7)) + ", " +
-              PyBytes(Pattern(c.salt, 13)) + ", " + std::to_string(c.counter == 0 ? 1 : c.counter) + ", " +
+      body += "print(hashlib.pbkdf2_hmac('sha3_" + std::to_string(bits) + "', " + py_bytes(Pattern(c.pass, 7)) + ", " +
+              py_bytes(Pattern(c.salt, 13)) + ", " + std::to_string(c.counter == 0 ? 1 : c.counter) + ", " +
               std::to_string(c.outBits / 8) + ").hex())\n";
   const auto expected = Oracle(body);
   ASSERT_EQ(expected.size(), std::size(sizes) * std::size(kCases));
@@ -140,7 +135,7 @@ TEST(Pbkdf2, ShakeSizesMatchThePythonModel) {
                              {1400, 20, 3, 2, 1400}, {264, 200, 8, 2, 512}, {168 * 8, 169, 1, 1, 2000}};
   std::string body;
   for (const ShakeCase &c : cases)
-    body += "print(pbkdf2_shake(" + PyBytes(Pattern(c.pass, 7)) + ", " + PyBytes(Pattern(c.salt, 13)) + ", " +
+    body += "print(pbkdf2_shake(" + py_bytes(Pattern(c.pass, 7)) + ", " + py_bytes(Pattern(c.salt, 13)) + ", " +
             std::to_string(c.counter) + ", " + std::to_string(c.bits) + ", " + std::to_string(c.outBits / 8) +
             ").hex())\n";
   const auto expected = Oracle(body);
