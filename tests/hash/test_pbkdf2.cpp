@@ -76,24 +76,27 @@ struct Case {
 const Case kCases[] = {{8, 4, 1, 256},    {0, 0, 2, 200},    {64, 16, 3, 300},  {65, 200, 1, 1024},
                        {128, 8, 1000, 260}, {129, 129, 5, 520}, {20, 10, 0, 512}};
 
-TEST_P(Pbkdf2Sha2Path, MatchesHashlibOverSha2) {
-  const int sizes[] = {256, 384, 512};
+// Every case at every size of family h against hashlib.pbkdf2_hmac, which
+// names the hash `prefix` followed by the size (a counter of 0 derives as 1).
+void ExpectHashlib(hashFunctions h, const std::string &prefix, const std::vector<int> &sizes) {
   std::string body;
   for (int bits : sizes)
     for (const Case &c : kCases)
-      body += "print(hashlib.pbkdf2_hmac('sha" + std::to_string(bits) + "', " + py_bytes(Pattern(c.pass, 7)) + ", " +
-              py_bytes(Pattern(c.salt, 13)) + ", " + std::to_string(c.counter == 0 ? 1 : c.counter) + ", " +
+      body += "print(hashlib.pbkdf2_hmac('" + prefix + std::to_string(bits) + "', " + py_bytes(Pattern(c.pass, 7)) +
+              ", " + py_bytes(Pattern(c.salt, 13)) + ", " + std::to_string(c.counter == 0 ? 1 : c.counter) + ", " +
               std::to_string(c.outBits / 8) + ").hex())\n";
   const auto expected = Oracle(body);
   ASSERT_EQ(expected.size(), std::size(sizes) * std::size(kCases));
   std::size_t i = 0;
   for (int bits : sizes)
     for (const Case &c : kCases) {
-      const Result r = Derive(Pattern(c.pass, 7), Pattern(c.salt, 13), c.counter, hSHA2, bits, c.outBits);
+      const Result r = Derive(Pattern(c.pass, 7), Pattern(c.salt, 13), c.counter, h, bits, c.outBits);
       EXPECT_EQ(r.code, 0);
       EXPECT_EQ(zt::hex(r.out), expected[i++]) << bits << " pass " << c.pass << " counter " << c.counter;
     }
 }
+
+TEST_P(Pbkdf2Sha2Path, MatchesHashlibOverSha2) { ExpectHashlib(hSHA2, "sha", {256, 384, 512}); }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Pbkdf2Sha2Path, testing::Values(Level::portable, Level::avx2, Level::avx512),
                          [](const testing::TestParamInfo<Level> &info) {
@@ -102,24 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, Pbkdf2Sha2Path, testing::Values(Level::portable,
                                                                             : "avx512");
                          });
 
-TEST(Pbkdf2, MatchesHashlibOverSha3) {
-  const int sizes[] = {224, 256, 384, 512};
-  std::string body;
-  for (int bits : sizes)
-    for (const Case &c : kCases)
-      body += "print(hashlib.pbkdf2_hmac('sha3_" + std::to_string(bits) + "', " + py_bytes(Pattern(c.pass, 7)) + ", " +
-              py_bytes(Pattern(c.salt, 13)) + ", " + std::to_string(c.counter == 0 ? 1 : c.counter) + ", " +
-              std::to_string(c.outBits / 8) + ").hex())\n";
-  const auto expected = Oracle(body);
-  ASSERT_EQ(expected.size(), std::size(sizes) * std::size(kCases));
-  std::size_t i = 0;
-  for (int bits : sizes)
-    for (const Case &c : kCases) {
-      const Result r = Derive(Pattern(c.pass, 7), Pattern(c.salt, 13), c.counter, hSHA3, bits, c.outBits);
-      EXPECT_EQ(r.code, 0);
-      EXPECT_EQ(zt::hex(r.out), expected[i++]) << bits << " pass " << c.pass << " counter " << c.counter;
-    }
-}
+TEST(Pbkdf2, MatchesHashlibOverSha3) { ExpectHashlib(hSHA3, "sha3_", {224, 256, 384, 512}); }
 
 // Every other SHA-3 size is the SHAKE128 HMAC with hashSizeBits/8 bytes per
 // block: 128 (16-byte blocks), 8 (one byte), 300 (37-byte blocks: 600 bits
