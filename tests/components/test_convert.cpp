@@ -1,6 +1,7 @@
 // The conversion component against Python's codecs and the listed values.
 #include "components/MiscObj.h"
 
+#include "component_test_util.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -13,19 +14,15 @@
 
 namespace {
 
-using zarn::EVaultra;
+using ct::A;
+using ct::ExpectVaultra;
+using ct::U;
 using zarn::TConvert;
 using zarn::TConvertType;
 using zarn::TUnicode;
 
 constexpr auto kBadType = static_cast<TConvertType>(9);
 
-std::u16string U(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-std::string A(const std::u16string &text) {
-  std::string s;
-  for (char16_t c : text) s.push_back(static_cast<char>(c));
-  return s;
-}
 std::string HexOf(const rtl::HeapBlock &b) { return zt::hex(b.data(), b.size()); }
 
 // Code units as a Python list, so the oracle sees exactly our text.
@@ -33,19 +30,6 @@ std::string PyUnits(const std::u16string &s) {
   std::string out = "[";
   for (char16_t c : s) out += std::to_string(static_cast<unsigned>(c)) + ",";
   return out + "]";
-}
-
-template <class F>
-void ExpectVaultra(F &&f, std::int32_t code, const std::u16string &message = {}) {
-  try {
-    f();
-    ADD_FAILURE() << "no EVaultra raised";
-  } catch (const EVaultra &e) {
-    EXPECT_EQ(e.Code(), code);
-    if (!message.empty()) {
-      EXPECT_EQ(e.Message(), message);
-    }
-  }
 }
 
 // --------------------------------------------------------------- text to bytes

@@ -72,21 +72,10 @@ TEST(Hkdf, ConstructorsAndPublishedProperties) {
   EXPECT_EQ(four.hashFunction(), THashFunction::hsha3);
   EXPECT_EQ(four.hashSizeBits(), 1000);  // the size is checked after the family is set
 
-  struct Row {
-    const char *name;
-    rtl::TTypeKind kind;
-    std::optional<std::int64_t> def;
-  };
-  const Row rows[] = {{"hashFunction", rtl::TTypeKind::tkEnumeration, 0},
-                      {"hashSizeBits", rtl::TTypeKind::tkInteger, 256},
-                      {"outputFormat", rtl::TTypeKind::tkEnumeration, 1},
-                      {"Unicode", rtl::TTypeKind::tkEnumeration, 1}};
-  for (const Row &r : rows) {
-    const rtl::TPropInfo *p = owner.FindProperty(r.name);
-    ASSERT_NE(p, nullptr) << r.name;
-    EXPECT_EQ(p->Kind, r.kind) << r.name;
-    EXPECT_EQ(p->Default, r.def) << r.name;
-  }
+  ct::ExpectProperties(owner, {{"hashFunction", rtl::TTypeKind::tkEnumeration, 0},
+                               {"hashSizeBits", rtl::TTypeKind::tkInteger, 256},
+                               {"outputFormat", rtl::TTypeKind::tkEnumeration, 1},
+                               {"Unicode", rtl::TTypeKind::tkEnumeration, 1}});
   EXPECT_EQ(std::get<std::u16string>(owner.GetPropValue("Version")), u"4.2.6.1");
   EXPECT_EQ(owner.ClassName(), "THKDFKeyDerivation");
 }

@@ -17,6 +17,8 @@ namespace {
 using ct::A;
 using ct::ExpectVaultra;
 using ct::Pattern;
+using ct::ProgressLog;
+using ct::TShortReads;
 using ct::U;
 using zarn::TConvertType;
 using zarn::TSHA2Hash;
@@ -28,29 +30,6 @@ constexpr std::int32_t kMismatch = -106;
 std::string PyDigest(int bits, const std::string &bytes) {
   return "hashlib.sha" + std::to_string(bits) + "(" + bytes + ").hexdigest().upper()";
 }
-
-// Records every value OnChange reports.
-struct ProgressLog {
-  std::vector<std::int32_t> seen;
-  explicit ProgressLog(TSHA2Hash &h) {
-    h.SetOnChange([this, &h](rtl::TComponent *sender) {
-      EXPECT_EQ(sender, &h);
-      seen.push_back(h.Progress());
-    });
-  }
-};
-
-// Hands out at most `most` bytes per read, so reads and blocks never line up.
-class TShortReads : public rtl::TMemoryStream {
- public:
-  TShortReads(zt::Bytes b, std::int64_t most) : rtl::TMemoryStream(std::move(b)), most_(most) {}
-  std::int64_t Read(void *buffer, std::int64_t count) override {
-    return rtl::TMemoryStream::Read(buffer, std::min(count, most_));
-  }
-
- private:
-  std::int64_t most_;
-};
 
 // A stream whose reported size is not the number of bytes it delivers, as
 // for a file that grows or shrinks while it is hashed.
@@ -94,23 +73,12 @@ TEST(Sha2Hash, ConstructorsAndPublishedProperties) {
   EXPECT_EQ(three.outputFormat(), TConvertType::base32);
   EXPECT_EQ(three.Unicode(), TUnicode::noUni);
 
-  struct Row {
-    const char *name;
-    rtl::TTypeKind kind;
-    std::optional<std::int64_t> def;
-  };
-  const Row rows[] = {{"hashSizeBits", rtl::TTypeKind::tkInteger, 256},
-                      {"outputFormat", rtl::TTypeKind::tkEnumeration, 1},
-                      {"Unicode", rtl::TTypeKind::tkEnumeration, 1},
-                      {"Progress", rtl::TTypeKind::tkInteger, 0},
-                      {"OnChange", rtl::TTypeKind::tkMethod, std::nullopt},
-                      {"Version", rtl::TTypeKind::tkUString, std::nullopt}};
-  for (const Row &r : rows) {
-    const rtl::TPropInfo *p = owner.FindProperty(r.name);
-    ASSERT_NE(p, nullptr) << r.name;
-    EXPECT_EQ(p->Kind, r.kind) << r.name;
-    EXPECT_EQ(p->Default, r.def) << r.name;
-  }
+  ct::ExpectProperties(owner, {{"hashSizeBits", rtl::TTypeKind::tkInteger, 256},
+                               {"outputFormat", rtl::TTypeKind::tkEnumeration, 1},
+                               {"Unicode", rtl::TTypeKind::tkEnumeration, 1},
+                               {"Progress", rtl::TTypeKind::tkInteger, 0},
+                               {"OnChange", rtl::TTypeKind::tkMethod, std::nullopt},
+                               {"Version", rtl::TTypeKind::tkUString, std::nullopt}});
   EXPECT_EQ(std::get<std::u16string>(owner.GetPropValue("version")), u"4.2.6.1");
   EXPECT_EQ(owner.ClassName(), "TSHA2Hash");
 }
