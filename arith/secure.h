@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -78,6 +79,27 @@ struct Wiped {
   Wiped(const Wiped &) = delete;
   Wiped &operator=(const Wiped &) = delete;
   ~Wiped() { secure_wipe(&value, sizeof(T)); }
+};
+
+// A zeroed heap block of n bytes for scratch that holds secrets, wiped
+// before it is freed. data() is null when the allocation failed; a block of
+// 0 bytes still allocates one, so null always means failure.
+class WipedBuffer {
+ public:
+  explicit WipedBuffer(std::size_t n) noexcept
+      : size_(n), data_(static_cast<std::uint8_t *>(std::calloc(n == 0 ? 1 : n, 1))) {}
+  ~WipedBuffer() {
+    secure_wipe(data_, size_);
+    std::free(data_);
+  }
+  WipedBuffer(const WipedBuffer &) = delete;
+  WipedBuffer &operator=(const WipedBuffer &) = delete;
+  bool ok() const noexcept { return data_ != nullptr; }
+  std::uint8_t *data() const noexcept { return data_; }
+
+ private:
+  std::size_t size_;
+  std::uint8_t *data_;
 };
 
 }  // namespace zc

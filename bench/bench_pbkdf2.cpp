@@ -14,58 +14,33 @@ namespace {
 
 constexpr char kPass[] = "correct horse battery staple";
 constexpr std::uint8_t kSalt[16] = {0x73, 0x61, 0x6c, 0x74, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-constexpr std::uint32_t kIterations = 100000;
 
-void BM_PBKDF2_SHA256_100k_ours(benchmark::State &state) {
-  std::uint8_t out[32];
-  for (auto _ : state) {
-    PBKDF2_KeyDerivationFunction(reinterpret_cast<const std::uint8_t *>(kPass), sizeof kPass - 1, kSalt, sizeof kSalt,
-                                 kIterations, hSHA2, 256, 256, out);
-    benchmark::DoNotOptimize(out);
-  }
-}
-
-void BM_PBKDF2_SHA256_100k_ref(benchmark::State &state) {
-  std::uint8_t out[32];
-  for (auto _ : state) {
-    PKCS5_PBKDF2_HMAC(kPass, sizeof kPass - 1, kSalt, sizeof kSalt, kIterations, EVP_sha256(), sizeof out, out);
-    benchmark::DoNotOptimize(out);
-  }
-}
-
-void BM_PBKDF2_SHA512_100k_ours(benchmark::State &state) {
+// A key of bits/8 bytes from `iterations` rounds of the PRF, the hash size
+// being the key size.
+void ours(benchmark::State &state, hashFunctions h, int32_t bits, std::uint32_t iterations) {
   std::uint8_t out[64];
   for (auto _ : state) {
     PBKDF2_KeyDerivationFunction(reinterpret_cast<const std::uint8_t *>(kPass), sizeof kPass - 1, kSalt, sizeof kSalt,
-                                 kIterations, hSHA2, 512, 512, out);
+                                 iterations, h, bits, static_cast<std::uint32_t>(bits), out);
     benchmark::DoNotOptimize(out);
   }
 }
 
-void BM_PBKDF2_SHA512_100k_ref(benchmark::State &state) {
+void ref(benchmark::State &state, const EVP_MD *md, std::uint32_t iterations) {
   std::uint8_t out[64];
+  const int size = EVP_MD_get_size(md);
   for (auto _ : state) {
-    PKCS5_PBKDF2_HMAC(kPass, sizeof kPass - 1, kSalt, sizeof kSalt, kIterations, EVP_sha512(), sizeof out, out);
+    PKCS5_PBKDF2_HMAC(kPass, sizeof kPass - 1, kSalt, sizeof kSalt, static_cast<int>(iterations), md, size, out);
     benchmark::DoNotOptimize(out);
   }
 }
 
-void BM_PBKDF2_SHA3_256_10k_ours(benchmark::State &state) {
-  std::uint8_t out[32];
-  for (auto _ : state) {
-    PBKDF2_KeyDerivationFunction(reinterpret_cast<const std::uint8_t *>(kPass), sizeof kPass - 1, kSalt, sizeof kSalt,
-                                 10000, hSHA3, 256, 256, out);
-    benchmark::DoNotOptimize(out);
-  }
-}
-
-void BM_PBKDF2_SHA3_256_10k_ref(benchmark::State &state) {
-  std::uint8_t out[32];
-  for (auto _ : state) {
-    PKCS5_PBKDF2_HMAC(kPass, sizeof kPass - 1, kSalt, sizeof kSalt, 10000, EVP_sha3_256(), sizeof out, out);
-    benchmark::DoNotOptimize(out);
-  }
-}
+void BM_PBKDF2_SHA256_100k_ours(benchmark::State &s) { ours(s, hSHA2, 256, 100000); }
+void BM_PBKDF2_SHA256_100k_ref(benchmark::State &s) { ref(s, EVP_sha256(), 100000); }
+void BM_PBKDF2_SHA512_100k_ours(benchmark::State &s) { ours(s, hSHA2, 512, 100000); }
+void BM_PBKDF2_SHA512_100k_ref(benchmark::State &s) { ref(s, EVP_sha512(), 100000); }
+void BM_PBKDF2_SHA3_256_10k_ours(benchmark::State &s) { ours(s, hSHA3, 256, 10000); }
+void BM_PBKDF2_SHA3_256_10k_ref(benchmark::State &s) { ref(s, EVP_sha3_256(), 10000); }
 
 // The older construction, 10,000 steps for a 64-byte key (its components'
 // default count).

@@ -1,4 +1,5 @@
-// SHA-1, SHA-256, SHA-512 and HMAC-SHA256 against OpenSSL's EVP in one run.
+// SHA-1, SHA-256, SHA-512 and HMAC-SHA-256/512 against OpenSSL's EVP in one
+// run, on 16 KiB messages and on 64-byte ones (a single block of SHA-512).
 //
 // The references reuse one EVP context across iterations (the fastest way
 // to call OpenSSL), while ours are the one-shot entry points callers use.
@@ -8,6 +9,7 @@
 #include <openssl/params.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "hash/sha2.h"
@@ -24,8 +26,8 @@ std::vector<std::uint8_t> message(std::size_t n) {
 }
 
 template <int32_t (*Hash)(const uint8_t *, uint32_t, uint8_t *)>
-void ours(benchmark::State &state) {
-  const auto m = message(kLong);
+void ours(benchmark::State &state, std::size_t n) {
+  const auto m = message(n);
   std::uint8_t out[64];
   for (auto _ : state) {
     Hash(m.data(), static_cast<uint32_t>(m.size()), out);
@@ -34,8 +36,8 @@ void ours(benchmark::State &state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * m.size()));
 }
 
-void ref(benchmark::State &state, const char *name) {
-  const auto m = message(kLong);
+void ref(benchmark::State &state, const char *name, std::size_t n) {
+  const auto m = message(n);
   EVP_MD *md = EVP_MD_fetch(nullptr, name, nullptr);
   EVP_MD_CTX *ctx = EVP_MD_CTX_new();
   std::uint8_t out[64];
@@ -51,35 +53,29 @@ void ref(benchmark::State &state, const char *name) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * m.size()));
 }
 
-void BM_SHA1_16K_ours(benchmark::State &s) { ours<SHA1_BufferHash>(s); }
-void BM_SHA1_16K_ref(benchmark::State &s) { ref(s, "SHA1"); }
-void BM_SHA256_16K_ours(benchmark::State &s) { ours<SHA256_BufferHash>(s); }
-void BM_SHA256_16K_ref(benchmark::State &s) { ref(s, "SHA256"); }
-void BM_SHA512_16K_ours(benchmark::State &s) { ours<SHA512_BufferHash>(s); }
-void BM_SHA512_16K_ref(benchmark::State &s) { ref(s, "SHA512"); }
-
-void BM_HMAC_SHA256_64_ours(benchmark::State &state) {
+// HMAC of a 64-byte message under a key of bits/8 bytes.
+void hmac_ours(benchmark::State &state, int32_t bits) {
   const auto m = message(kShort);
-  const auto key = message(32);
-  std::uint8_t out[32];
+  const auto key = message(static_cast<std::size_t>(bits / 8));
+  std::uint8_t out[64];
   for (auto _ : state) {
-    SHA2_HMAC(m.data(), kShort, key.data(), 32, 256, out);
+    SHA2_HMAC(m.data(), kShort, key.data(), static_cast<uint32_t>(key.size()), bits, out);
     benchmark::DoNotOptimize(out);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kShort));
 }
 
 // Each iteration keys the MAC afresh, as a one-shot HMAC must.
-void BM_HMAC_SHA256_64_ref(benchmark::State &state) {
+void hmac_ref(benchmark::State &state, const char *name, std::size_t keyBytes) {
   const auto m = message(kShort);
-  const auto key = message(32);
+  const auto key = message(keyBytes);
   EVP_MAC *mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
   EVP_MAC_CTX *ctx = EVP_MAC_CTX_new(mac);
-  char digest[] = "SHA256";
-  const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+  std::string digest = name;
+  const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest.data(), 0),
                                OSSL_PARAM_construct_end()};
   EVP_MAC_CTX_set_params(ctx, params);
-  std::uint8_t out[32];
+  std::uint8_t out[64];
   std::size_t len = 0;
   for (auto _ : state) {
     EVP_MAC_init(ctx, key.data(), key.size(), nullptr);
@@ -92,6 +88,20 @@ void BM_HMAC_SHA256_64_ref(benchmark::State &state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kShort));
 }
 
+void BM_SHA1_16K_ours(benchmark::State &s) { ours<SHA1_BufferHash>(s, kLong); }
+void BM_SHA1_16K_ref(benchmark::State &s) { ref(s, "SHA1", kLong); }
+void BM_SHA256_16K_ours(benchmark::State &s) { ours<SHA256_BufferHash>(s, kLong); }
+void BM_SHA256_16K_ref(benchmark::State &s) { ref(s, "SHA256", kLong); }
+void BM_SHA512_16K_ours(benchmark::State &s) { ours<SHA512_BufferHash>(s, kLong); }
+void BM_SHA512_16K_ref(benchmark::State &s) { ref(s, "SHA512", kLong); }
+void BM_SHA512_64_ours(benchmark::State &s) { ours<SHA512_BufferHash>(s, kShort); }
+void BM_SHA512_64_ref(benchmark::State &s) { ref(s, "SHA512", kShort); }
+
+void BM_HMAC_SHA256_64_ours(benchmark::State &s) { hmac_ours(s, 256); }
+void BM_HMAC_SHA256_64_ref(benchmark::State &s) { hmac_ref(s, "SHA256", 32); }
+void BM_HMAC_SHA512_64_ours(benchmark::State &s) { hmac_ours(s, 512); }
+void BM_HMAC_SHA512_64_ref(benchmark::State &s) { hmac_ref(s, "SHA512", 64); }
+
 }  // namespace
 
 BENCHMARK(BM_SHA1_16K_ours);
@@ -100,5 +110,9 @@ BENCHMARK(BM_SHA256_16K_ours);
 BENCHMARK(BM_SHA256_16K_ref);
 BENCHMARK(BM_SHA512_16K_ours);
 BENCHMARK(BM_SHA512_16K_ref);
+BENCHMARK(BM_SHA512_64_ours);
+BENCHMARK(BM_SHA512_64_ref);
 BENCHMARK(BM_HMAC_SHA256_64_ours);
 BENCHMARK(BM_HMAC_SHA256_64_ref);
+BENCHMARK(BM_HMAC_SHA512_64_ours);
+BENCHMARK(BM_HMAC_SHA512_64_ref);

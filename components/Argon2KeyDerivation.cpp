@@ -30,7 +30,7 @@ const rtl::TClassInfo &TArgon2KeyDerivation::StaticClassInfo() noexcept {
   return info;
 }
 
-TArgon2KeyDerivation::TArgon2KeyDerivation(rtl::TComponent *AOwner) : TZarnCryptBase(AOwner) {
+TArgon2KeyDerivation::TArgon2KeyDerivation(rtl::TComponent *AOwner) : TFormattedComponent(AOwner) {
   Init(16, 10, 16, TConvertType::hexa, TUnicode::yesUni);
 }
 

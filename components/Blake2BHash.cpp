@@ -1,7 +1,6 @@
 #include "components/Blake2BHash.h"
 
 #include "arith/secure.h"
-#include "components/HashCommon.h"
 #include "components/Properties.h"
 #include "components/SecretText.h"
 #include "hash/blake2b.h"
@@ -33,7 +32,7 @@ const rtl::TClassInfo &TBlake2BHash::StaticClassInfo() noexcept {
   return info;
 }
 
-TBlake2BHash::TBlake2BHash(rtl::TComponent *AOwner) : TZarnCryptBase(AOwner) {
+TBlake2BHash::TBlake2BHash(rtl::TComponent *AOwner) : THashComponent(AOwner) {
   Init(16, u"", TConvertType::hexa, TUnicode::yesUni);
 }
 
@@ -65,8 +64,6 @@ void TBlake2BHash::SetKey(const std::u16string &Value) {
   ReplaceText(FKey, Value);
   FKeylen = static_cast<std::int32_t>(FKey.size());
 }
-
-void TBlake2BHash::SetProgress(std::int32_t P) { UpdateProgress(this, FProgress, P, FOnChange); }
 
 std::u16string TBlake2BHash::Hash(const std::u16string &s) {
   // A digest length the setter let through (0 or below) is refused before

@@ -3,8 +3,7 @@
 #ifndef ZC_COMPONENTS_BLAKE2BHASH_H
 #define ZC_COMPONENTS_BLAKE2BHASH_H
 
-#include "components/CryptBase.h"
-#include "components/MiscObj.h"
+#include "components/HashCommon.h"
 #include "platform/rtl/Classes.h"
 
 #include <cstdint>
@@ -15,7 +14,7 @@ namespace zarn {
 // Published: hashSizeBytes, outputFormat, key, Unicode, Progress, OnChange.
 // The key is taken one byte per code unit whatever Unicode says; an empty
 // key means an unkeyed hash.
-class TBlake2BHash : public TZarnCryptBase {
+class TBlake2BHash : public THashComponent {
  public:
   explicit TBlake2BHash(rtl::TComponent *AOwner);
   TBlake2BHash();
@@ -35,17 +34,9 @@ class TBlake2BHash : public TZarnCryptBase {
   // At most 64; 0 and below pass here and are refused by every operation
   // with the code BLAKE2b gives for a bad digest length.
   void SetHashSizeBytes(std::int32_t Value);
-  TConvertType outputFormat() const noexcept { return FOutputFormat; }
-  void SetOutputFormat(TConvertType Value) noexcept { FOutputFormat = Value; }
   const std::u16string &key() const noexcept { return FKey; }
   // At most 64 code units.
   void SetKey(const std::u16string &Value);
-  TUnicode Unicode() const noexcept { return FUni; }
-  void SetUnicode(TUnicode Value) noexcept { FUni = Value; }
-  std::int32_t Progress() const noexcept { return FProgress; }
-  void SetProgress(std::int32_t P);
-  const rtl::TNotifyEvent &OnChange() const noexcept { return FOnChange; }
-  void SetOnChange(rtl::TNotifyEvent Value) { FOnChange = std::move(Value); }
 
   static const rtl::TClassInfo &StaticClassInfo() noexcept;
   const rtl::TClassInfo &ClassInfo() const noexcept override { return StaticClassInfo(); }
@@ -53,13 +44,9 @@ class TBlake2BHash : public TZarnCryptBase {
  private:
   void Init(std::int32_t hashSizeBytes, const std::u16string &key, TConvertType outputFormat, TUnicode uni);
 
-  TConvertType FOutputFormat = TConvertType::hexa;
   std::u16string FKey;
   std::int32_t FKeylen = 0;
   std::int32_t FHashSizeBytes = 16;
-  TUnicode FUni = TUnicode::yesUni;
-  std::int32_t FProgress = 0;
-  rtl::TNotifyEvent FOnChange;
 };
 
 }  // namespace zarn

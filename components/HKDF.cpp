@@ -67,7 +67,7 @@ const rtl::TClassInfo &THKDFKeyDerivation::StaticClassInfo() noexcept {
   return info;
 }
 
-THKDFKeyDerivation::THKDFKeyDerivation(rtl::TComponent *AOwner) : TZarnCryptBase(AOwner) { InitDefaults(); }
+THKDFKeyDerivation::THKDFKeyDerivation(rtl::TComponent *AOwner) : TFormattedComponent(AOwner) { InitDefaults(); }
 
 THKDFKeyDerivation::THKDFKeyDerivation() { InitDefaults(); }
 

@@ -3,8 +3,7 @@
 #ifndef ZC_COMPONENTS_HKDF_H
 #define ZC_COMPONENTS_HKDF_H
 
-#include "components/CryptBase.h"
-#include "components/MiscObj.h"
+#include "components/HashCommon.h"
 #include "platform/rtl/Classes.h"
 
 #include <cstdint>
@@ -21,7 +20,7 @@ enum class THashFunction : std::uint8_t { hsha2 = 0, hsha3 = 1 };
 // changes later; a size the HMAC component cannot use is refused by it when
 // Extract or Expand creates it. Any hashFunction other than hsha2 counts as
 // hsha3.
-class THKDFKeyDerivation : public TZarnCryptBase {
+class THKDFKeyDerivation : public TFormattedComponent {
  public:
   explicit THKDFKeyDerivation(rtl::TComponent *AOwner);
   THKDFKeyDerivation();
@@ -42,10 +41,6 @@ class THKDFKeyDerivation : public TZarnCryptBase {
   void SetHashFunction(THashFunction Value) noexcept { FHashFunction = Value; }
   std::int32_t hashSizeBits() const noexcept { return FHashSizeBits; }
   void SetHashSizeBits(std::int32_t Value);
-  TConvertType outputFormat() const noexcept { return FOutputFormat; }
-  void SetOutputFormat(TConvertType Value) noexcept { FOutputFormat = Value; }
-  TUnicode Unicode() const noexcept { return FUni; }
-  void SetUnicode(TUnicode Value) noexcept { FUni = Value; }
 
   static const rtl::TClassInfo &StaticClassInfo() noexcept;
   const rtl::TClassInfo &ClassInfo() const noexcept override { return StaticClassInfo(); }
@@ -53,8 +48,6 @@ class THKDFKeyDerivation : public TZarnCryptBase {
  private:
   void InitDefaults();
 
-  TUnicode FUni = TUnicode::yesUni;
-  TConvertType FOutputFormat = TConvertType::hexa;
   THashFunction FHashFunction = THashFunction::hsha2;
   std::int32_t FHashSizeBits = 256;
 };

@@ -4,9 +4,8 @@
 #ifndef ZC_COMPONENTS_KDFOBJ_H
 #define ZC_COMPONENTS_KDFOBJ_H
 
-#include "components/CryptBase.h"
 #include "components/HKDF.h"
-#include "components/MiscObj.h"
+#include "components/HashCommon.h"
 #include "platform/rtl/Classes.h"
 
 #include <cstdint>
@@ -22,7 +21,7 @@ namespace zarn {
 // step. It reproduces keys derived by that construction; it is not RFC 8018.
 // Published, none with a declared default: outputSizeBits, StringSalt,
 // counter, outputFormat, Unicode.
-class TPBKDF2KeyDerivationOLD : public TZarnCryptBase {
+class TPBKDF2KeyDerivationOLD : public TFormattedComponent {
  public:
   explicit TPBKDF2KeyDerivationOLD(rtl::TComponent *AOwner);
   TPBKDF2KeyDerivationOLD();
@@ -41,10 +40,6 @@ class TPBKDF2KeyDerivationOLD : public TZarnCryptBase {
   void SetStringSalt(const std::u16string &Value);
   std::int32_t counter() const noexcept { return FCounter; }
   void SetCounter(std::int32_t Value) noexcept { FCounter = Value; }
-  TConvertType outputFormat() const noexcept { return FOutputFormat; }
-  void SetOutputFormat(TConvertType Value) noexcept { FOutputFormat = Value; }
-  TUnicode Unicode() const noexcept { return FUni; }
-  void SetUnicode(TUnicode Value) noexcept { FUni = Value; }
 
   static const rtl::TClassInfo &StaticClassInfo() noexcept;
   const rtl::TClassInfo &ClassInfo() const noexcept override { return StaticClassInfo(); }
@@ -54,8 +49,6 @@ class TPBKDF2KeyDerivationOLD : public TZarnCryptBase {
   std::uint8_t FSalt[61] = {};  // bytes 0..59 the salt, byte 60 always 0
   std::u16string FStringSalt;
   std::int32_t FCounter = 10000;
-  TUnicode FUni = TUnicode::yesUni;
-  TConvertType FOutputFormat = TConvertType::hexa;
 };
 
 // PBKDF2 (RFC 8018) with HMAC-SHA-256/512 (hsha2) or, under hsha3, HMAC over
@@ -65,7 +58,7 @@ class TPBKDF2KeyDerivationOLD : public TZarnCryptBase {
 // hashFunction before hashSizeBits: the size is checked against the family
 // in force when it is set, and changing the family later does not check it
 // again.
-class TPBKDF2KeyDerivation : public TZarnCryptBase {
+class TPBKDF2KeyDerivation : public TFormattedComponent {
  public:
   explicit TPBKDF2KeyDerivation(rtl::TComponent *AOwner);
   TPBKDF2KeyDerivation();
@@ -89,10 +82,6 @@ class TPBKDF2KeyDerivation : public TZarnCryptBase {
   std::int32_t hashSizeBits() const noexcept { return FHashSizeBits; }
   // 256 or 512 under hsha2; a multiple of 8 under hsha3.
   void SetHashSizeBits(std::int32_t Value);
-  TConvertType outputFormat() const noexcept { return FOutputFormat; }
-  void SetOutputFormat(TConvertType Value) noexcept { FOutputFormat = Value; }
-  TUnicode Unicode() const noexcept { return FUni; }
-  void SetUnicode(TUnicode Value) noexcept { FUni = Value; }
 
   static const rtl::TClassInfo &StaticClassInfo() noexcept;
   const rtl::TClassInfo &ClassInfo() const noexcept override { return StaticClassInfo(); }
@@ -101,8 +90,6 @@ class TPBKDF2KeyDerivation : public TZarnCryptBase {
   std::int32_t FOutputSizeBits = 128;
   std::u16string FSalt;
   std::int32_t FCounter = 10000;
-  TUnicode FUni = TUnicode::yesUni;
-  TConvertType FOutputFormat = TConvertType::hexa;
   THashFunction FHashFunction = THashFunction::hsha2;
   std::int32_t FHashSizeBits = 256;
 };
@@ -112,7 +99,7 @@ class TPBKDF2KeyDerivation : public TZarnCryptBase {
 // is set the key is derived without salt bytes. Published: outputSizeBytes
 // (16), StringSalt, counter (10), outputFormat (hexa), memory (16 KiB),
 // Unicode (yesUni).
-class TArgon2KeyDerivation : public TZarnCryptBase {
+class TArgon2KeyDerivation : public TFormattedComponent {
  public:
   explicit TArgon2KeyDerivation(rtl::TComponent *AOwner);
   TArgon2KeyDerivation();
@@ -132,13 +119,9 @@ class TArgon2KeyDerivation : public TZarnCryptBase {
   std::int32_t counter() const noexcept { return FCounter; }
   // At least 1.
   void SetCounter(std::int32_t Value);
-  TConvertType outputFormat() const noexcept { return FOutputFormat; }
-  void SetOutputFormat(TConvertType Value) noexcept { FOutputFormat = Value; }
   std::int32_t memory() const noexcept { return FMemory; }
   // At least 8 (KiB).
   void SetMemory(std::int32_t Value);
-  TUnicode Unicode() const noexcept { return FUni; }
-  void SetUnicode(TUnicode Value) noexcept { FUni = Value; }
 
   static const rtl::TClassInfo &StaticClassInfo() noexcept;
   const rtl::TClassInfo &ClassInfo() const noexcept override { return StaticClassInfo(); }
@@ -152,8 +135,6 @@ class TArgon2KeyDerivation : public TZarnCryptBase {
   rtl::HeapBlock FSalt;  // 16 salt bytes and a zero; empty until a salt is set
   std::u16string FStringSalt;
   std::int32_t FCounter = 10;
-  TUnicode FUni = TUnicode::yesUni;
-  TConvertType FOutputFormat = TConvertType::hexa;
 };
 
 }  // namespace zarn

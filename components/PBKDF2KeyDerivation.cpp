@@ -26,7 +26,7 @@ const rtl::TClassInfo &TPBKDF2KeyDerivation::StaticClassInfo() noexcept {
   return info;
 }
 
-TPBKDF2KeyDerivation::TPBKDF2KeyDerivation(rtl::TComponent *AOwner) : TZarnCryptBase(AOwner) {
+TPBKDF2KeyDerivation::TPBKDF2KeyDerivation(rtl::TComponent *AOwner) : TFormattedComponent(AOwner) {
   SetOutputSizeBits(128);
   SetHashSizeBits(256);
 }

@@ -31,7 +31,7 @@ const rtl::TClassInfo &TPBKDF2KeyDerivationOLD::StaticClassInfo() noexcept {
   return info;
 }
 
-TPBKDF2KeyDerivationOLD::TPBKDF2KeyDerivationOLD(rtl::TComponent *AOwner) : TZarnCryptBase(AOwner) {
+TPBKDF2KeyDerivationOLD::TPBKDF2KeyDerivationOLD(rtl::TComponent *AOwner) : TFormattedComponent(AOwner) {
   SetOutputSizeBits(128);
   SetCounter(10000);
 }

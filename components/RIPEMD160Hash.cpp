@@ -2,7 +2,6 @@
 
 #include "arith/bytes.h"
 #include "arith/secure.h"
-#include "components/HashCommon.h"
 #include "components/Properties.h"
 #include "hash/ripemd160.h"
 
@@ -77,11 +76,12 @@ const rtl::TClassInfo &TRIPEMD160Hash::StaticClassInfo() noexcept {
   return info;
 }
 
-TRIPEMD160Hash::TRIPEMD160Hash(rtl::TComponent *AOwner) : TZarnCryptBase(AOwner) {}
+TRIPEMD160Hash::TRIPEMD160Hash(rtl::TComponent *AOwner) : THashComponent(AOwner) {}
 TRIPEMD160Hash::TRIPEMD160Hash() = default;
-TRIPEMD160Hash::TRIPEMD160Hash(TConvertType outputFormat, TUnicode uni) : FOutputFormat(outputFormat), FUni(uni) {}
-
-void TRIPEMD160Hash::SetProgress(std::int32_t P) { UpdateProgress(this, FProgress, P, FOnChange); }
+TRIPEMD160Hash::TRIPEMD160Hash(TConvertType outputFormat, TUnicode uni) {
+  FOutputFormat = outputFormat;
+  FUni = uni;
+}
 
 std::u16string TRIPEMD160Hash::Hash(const std::u16string &s) {
   const TConvert convert(FOutputFormat);

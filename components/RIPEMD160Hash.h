@@ -2,8 +2,7 @@
 #ifndef ZC_COMPONENTS_RIPEMD160HASH_H
 #define ZC_COMPONENTS_RIPEMD160HASH_H
 
-#include "components/CryptBase.h"
-#include "components/MiscObj.h"
+#include "components/HashCommon.h"
 #include "platform/rtl/Classes.h"
 
 #include <cstdint>
@@ -12,7 +11,7 @@
 namespace zarn {
 
 // Published: outputFormat, Unicode, Progress, OnChange.
-class TRIPEMD160Hash : public TZarnCryptBase {
+class TRIPEMD160Hash : public THashComponent {
  public:
   explicit TRIPEMD160Hash(rtl::TComponent *AOwner);
   TRIPEMD160Hash();
@@ -28,23 +27,8 @@ class TRIPEMD160Hash : public TZarnCryptBase {
   // to 0 before the digest is formatted.
   std::u16string HashStream(rtl::TStream &s);
 
-  TConvertType outputFormat() const noexcept { return FOutputFormat; }
-  void SetOutputFormat(TConvertType Value) noexcept { FOutputFormat = Value; }
-  TUnicode Unicode() const noexcept { return FUni; }
-  void SetUnicode(TUnicode Value) noexcept { FUni = Value; }
-  std::int32_t Progress() const noexcept { return FProgress; }
-  void SetProgress(std::int32_t P);
-  const rtl::TNotifyEvent &OnChange() const noexcept { return FOnChange; }
-  void SetOnChange(rtl::TNotifyEvent Value) { FOnChange = std::move(Value); }
-
   static const rtl::TClassInfo &StaticClassInfo() noexcept;
   const rtl::TClassInfo &ClassInfo() const noexcept override { return StaticClassInfo(); }
-
- private:
-  TConvertType FOutputFormat = TConvertType::hexa;
-  TUnicode FUni = TUnicode::yesUni;
-  std::int32_t FProgress = 0;
-  rtl::TNotifyEvent FOnChange;
 };
 
 }  // namespace zarn

@@ -2,7 +2,6 @@
 
 #include "arith/bytes.h"
 #include "arith/secure.h"
-#include "components/HashCommon.h"
 #include "components/Properties.h"
 #include "hash/sha2.h"
 #include "hash/sha2_constants.h"
@@ -218,7 +217,7 @@ const rtl::TClassInfo &TSHA2Hash::StaticClassInfo() noexcept {
   return info;
 }
 
-TSHA2Hash::TSHA2Hash(rtl::TComponent *AOwner) : TZarnCryptBase(AOwner) {
+TSHA2Hash::TSHA2Hash(rtl::TComponent *AOwner) : THashComponent(AOwner) {
   Init(256, TConvertType::hexa, TUnicode::yesUni);
 }
 
@@ -239,8 +238,6 @@ void TSHA2Hash::SetHashSizeBits(std::int32_t Value) {
   if (!IsSha2Size(Value)) throw EVaultra(u"Incorrect size of the hash, must be 256, 384 or 512");
   FHashSizeBits = Value;
 }
-
-void TSHA2Hash::SetProgress(std::int32_t P) { UpdateProgress(this, FProgress, P, FOnChange); }
 
 std::u16string TSHA2Hash::Hash(const std::u16string &s) {
   const TConvert convert(FOutputFormat);

@@ -3,8 +3,7 @@
 #ifndef ZC_COMPONENTS_SHA2HASH_H
 #define ZC_COMPONENTS_SHA2HASH_H
 
-#include "components/CryptBase.h"
-#include "components/MiscObj.h"
+#include "components/HashCommon.h"
 #include "platform/rtl/Classes.h"
 
 #include <cstdint>
@@ -14,7 +13,7 @@ namespace zarn {
 
 // Published: hashSizeBits (256, 384 or 512), outputFormat, Unicode,
 // Progress, OnChange.
-class TSHA2Hash : public TZarnCryptBase {
+class TSHA2Hash : public THashComponent {
  public:
   explicit TSHA2Hash(rtl::TComponent *AOwner);
   TSHA2Hash();
@@ -38,14 +37,6 @@ class TSHA2Hash : public TZarnCryptBase {
 
   std::int32_t hashSizeBits() const noexcept { return FHashSizeBits; }
   void SetHashSizeBits(std::int32_t Value);
-  TConvertType outputFormat() const noexcept { return FOutputFormat; }
-  void SetOutputFormat(TConvertType Value) noexcept { FOutputFormat = Value; }
-  TUnicode Unicode() const noexcept { return FUni; }
-  void SetUnicode(TUnicode Value) noexcept { FUni = Value; }
-  std::int32_t Progress() const noexcept { return FProgress; }
-  void SetProgress(std::int32_t P);
-  const rtl::TNotifyEvent &OnChange() const noexcept { return FOnChange; }
-  void SetOnChange(rtl::TNotifyEvent Value) { FOnChange = std::move(Value); }
 
   static const rtl::TClassInfo &StaticClassInfo() noexcept;
   const rtl::TClassInfo &ClassInfo() const noexcept override { return StaticClassInfo(); }
@@ -55,10 +46,6 @@ class TSHA2Hash : public TZarnCryptBase {
   std::size_t OutputBytes() const noexcept { return static_cast<std::size_t>(FHashSizeBits) / 8; }
 
   std::int32_t FHashSizeBits = 256;
-  TConvertType FOutputFormat = TConvertType::hexa;
-  TUnicode FUni = TUnicode::yesUni;
-  std::int32_t FProgress = 0;
-  rtl::TNotifyEvent FOnChange;
 };
 
 }  // namespace zarn

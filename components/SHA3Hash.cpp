@@ -2,7 +2,6 @@
 
 #include "arith/bytes.h"
 #include "arith/secure.h"
-#include "components/HashCommon.h"
 #include "components/Properties.h"
 #include "hash/sha3.h"
 
@@ -96,7 +95,7 @@ const rtl::TClassInfo &TSHA3Hash::StaticClassInfo() noexcept {
   return info;
 }
 
-TSHA3Hash::TSHA3Hash(rtl::TComponent *AOwner) : TZarnCryptBase(AOwner) {
+TSHA3Hash::TSHA3Hash(rtl::TComponent *AOwner) : THashComponent(AOwner) {
   Init(TSHA3Type::tsha, 256, 256, TConvertType::hexa, TUnicode::yesUni);
 }
 
@@ -139,8 +138,6 @@ void TSHA3Hash::SetHashSizeBits(std::int32_t Value) {
   }
   FHashSizeBits = Value;
 }
-
-void TSHA3Hash::SetProgress(std::int32_t P) { UpdateProgress(this, FProgress, P, FOnChange); }
 
 // A size set under txof survives a switch to tsha; refuse it before any
 // buffer or sponge is sized from it.

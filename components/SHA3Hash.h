@@ -3,8 +3,7 @@
 #ifndef ZC_COMPONENTS_SHA3HASH_H
 #define ZC_COMPONENTS_SHA3HASH_H
 
-#include "components/CryptBase.h"
-#include "components/MiscObj.h"
+#include "components/HashCommon.h"
 #include "platform/rtl/Classes.h"
 
 #include <cstdint>
@@ -22,7 +21,7 @@ enum class TSHA3Type : std::uint8_t { tsha = 0, txof = 1 };
 // against the type in force when it is set, and changing the type later
 // does not check it again (every operation refuses a SHA-3 size it cannot
 // hash, with code -1004).
-class TSHA3Hash : public TZarnCryptBase {
+class TSHA3Hash : public THashComponent {
  public:
   explicit TSHA3Hash(rtl::TComponent *AOwner);
   TSHA3Hash();
@@ -56,14 +55,6 @@ class TSHA3Hash : public TZarnCryptBase {
   void SetType(TSHA3Type Value) noexcept { FType = Value; }
   std::int32_t hashSizeBits() const noexcept { return FHashSizeBits; }
   void SetHashSizeBits(std::int32_t Value);
-  TConvertType outputFormat() const noexcept { return FOutputFormat; }
-  void SetOutputFormat(TConvertType Value) noexcept { FOutputFormat = Value; }
-  TUnicode Unicode() const noexcept { return FUni; }
-  void SetUnicode(TUnicode Value) noexcept { FUni = Value; }
-  std::int32_t Progress() const noexcept { return FProgress; }
-  void SetProgress(std::int32_t P);
-  const rtl::TNotifyEvent &OnChange() const noexcept { return FOnChange; }
-  void SetOnChange(rtl::TNotifyEvent Value) { FOnChange = std::move(Value); }
 
   static const rtl::TClassInfo &StaticClassInfo() noexcept;
   const rtl::TClassInfo &ClassInfo() const noexcept override { return StaticClassInfo(); }
@@ -79,10 +70,6 @@ class TSHA3Hash : public TZarnCryptBase {
   std::int32_t FHashSizeBits = 256;
   TSHA3Type FType = TSHA3Type::tsha;
   std::int32_t FVersion = 256;
-  TUnicode FUni = TUnicode::yesUni;
-  TConvertType FOutputFormat = TConvertType::hexa;
-  std::int32_t FProgress = 0;
-  rtl::TNotifyEvent FOnChange;
 };
 
 }  // namespace zarn

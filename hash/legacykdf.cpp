@@ -4,7 +4,6 @@
 // not bring it closer to the RFC.
 #include "hash/legacykdf.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -19,24 +18,6 @@ constexpr int32_t kNull = -1101;
 constexpr int32_t kAllocation = -1102;
 constexpr std::size_t kKey = 64;
 constexpr std::size_t kSalt = 60;
-
-// A heap block wiped before it is freed.
-class Scratch {
- public:
-  explicit Scratch(std::size_t n) : size_(n), data_(static_cast<std::uint8_t *>(std::calloc(n, 1))) {}
-  ~Scratch() {
-    zc::secure_wipe(data_, size_);
-    std::free(data_);
-  }
-  Scratch(const Scratch &) = delete;
-  Scratch &operator=(const Scratch &) = delete;
-  bool ok() const noexcept { return data_ != nullptr; }
-  std::uint8_t *data() noexcept { return data_; }
-
- private:
-  std::size_t size_;
-  std::uint8_t *data_;
-};
 
 // One keyed step. `work` has room for the 64-byte pad followed by the n
 // passphrase bytes, which it already holds from offset 64.
@@ -64,7 +45,7 @@ extern "C" int32_t HMAC_SHA2_pbkdf2(const char *passphrase, const uint8_t key[64
   if (passphrase == nullptr || key == nullptr || output == nullptr) return kNull;
   std::size_t n = 0;
   if (!work_size(passphrase, n)) return kAllocation;
-  Scratch work(kKey + n);
+  zc::WipedBuffer work(kKey + n);
   if (!work.ok()) return kAllocation;
   std::memcpy(work.data() + kKey, passphrase, n);
   return keyed_step(work.data(), n, key, output);
@@ -75,11 +56,11 @@ extern "C" int32_t PBKDF2_KeyDerivationFunction_OLD(const char *inputString, con
   if (inputString == nullptr || outputBuffer == nullptr || salt == nullptr) return kNull;
   const auto blocks = static_cast<std::uint32_t>(QuotientwithUpperBound_int32(outputSizeBits, 512));
   if (blocks == 0) return 0;
-  Scratch T(std::size_t{blocks} * kKey);
+  zc::WipedBuffer T(std::size_t{blocks} * kKey);
   if (!T.ok()) return kAllocation;
   std::size_t n = 0;
   if (!work_size(inputString, n)) return kAllocation;
-  Scratch work(kKey + n);
+  zc::WipedBuffer work(kKey + n);
   if (!work.ok()) return kAllocation;
   std::memcpy(work.data() + kKey, inputString, n);
 

@@ -9,7 +9,6 @@
 #include "hash/pbkdf2.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "arith/bytes.h"
@@ -29,25 +28,6 @@ constexpr int32_t kUnknownHash = -1104;
 constexpr int32_t kSha2Size = -104;
 constexpr int32_t kSha3Size = -1004;
 
-// A zeroed heap block that is wiped before it is freed: U and T hold
-// passphrase-derived bytes.
-class Scratch {
- public:
-  explicit Scratch(std::size_t n) : size_(n), data_(static_cast<std::uint8_t *>(std::calloc(n == 0 ? 1 : n, 1))) {}
-  ~Scratch() {
-    zc::secure_wipe(data_, size_);
-    std::free(data_);
-  }
-  Scratch(const Scratch &) = delete;
-  Scratch &operator=(const Scratch &) = delete;
-  bool ok() const noexcept { return data_ != nullptr; }
-  std::uint8_t *data() noexcept { return data_; }
-
- private:
-  std::size_t size_;
-  std::uint8_t *data_;
-};
-
 // ---- SHA-2 PRF with precomputed pads ----------------------------------------
 
 void compress256_portable(std::uint32_t *H, const std::uint8_t *block) noexcept {
@@ -56,8 +36,8 @@ void compress256_portable(std::uint32_t *H, const std::uint8_t *block) noexcept 
 void compress256_shani(std::uint32_t *H, const std::uint8_t *block) noexcept {
   zc::sha2::sha256_compress_shani(H, block, 1);
 }
-void compress512_scalar(std::uint64_t *H, const std::uint8_t *block) noexcept {
-  zc::sha2::sha512_compress_scalar(H, block, 1);
+void compress512(std::uint64_t *H, const std::uint8_t *block) noexcept {
+  SHA512_BlockHash(block, zc::sha2::kK512, H);
 }
 
 struct Sha256 {
@@ -75,9 +55,9 @@ struct Sha512Family {
   using Word = std::uint64_t;
   static constexpr std::size_t kBlock = 128, kLengthBytes = 16;
   using Compress = void (*)(Word *, const std::uint8_t *) noexcept;
-  // The scalar compression: the vector paths schedule blocks in pairs and
-  // lose on the single blocks PBKDF2 feeds them.
-  static Compress pick() noexcept { return compress512_scalar; }
+  // The unit picks the path per call; on the single blocks PBKDF2 feeds it,
+  // that is the portable one.
+  static Compress pick() noexcept { return compress512; }
 };
 struct Sha384 : Sha512Family {
   static constexpr std::size_t kDigest = 48;
@@ -281,7 +261,8 @@ extern "C" int32_t PBKDF2_KeyDerivationFunction(const uint8_t *inputBuffer, uint
   // All sizes in size_t: the salt length plus 4 cannot wrap.
   const std::size_t hLen = hashSizeBits >= 8 ? static_cast<std::size_t>(hashSizeBits) / 8 : 0;
   const std::size_t saltSize = saltSizeBytes;
-  Scratch U(std::max(hLen, saltSize + 4));
+  // U and T hold passphrase-derived bytes.
+  zc::WipedBuffer U(std::max(hLen, saltSize + 4));
   if (!U.ok()) return kAllocation;
   if (inputBuffer == nullptr || outputBuffer == nullptr || (salt == nullptr && saltSize != 0)) return kNull;
 
@@ -299,7 +280,7 @@ extern "C" int32_t PBKDF2_KeyDerivationFunction(const uint8_t *inputBuffer, uint
   // output: add blocks until every output byte is a derived one.
   const std::size_t needed = (outBytes + hLen - 1) / hLen;
   if (needed > blocks) blocks = static_cast<std::uint32_t>(needed);
-  Scratch T(std::size_t{blocks} * hLen);
+  zc::WipedBuffer T(std::size_t{blocks} * hLen);
   if (!T.ok()) return kAllocation;
   if (h != hSHA2 && h != hSHA3) return kUnknownHash;
 

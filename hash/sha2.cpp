@@ -197,8 +197,12 @@ void sha256_compress(std::uint32_t H[8], const std::uint8_t *p, std::size_t n, c
     sha256_compress_portable(H, p, n, K);
 }
 
+// The vector paths schedule blocks in pairs: on a single block they do a
+// pair's schedule for half its use and lose to the portable rounds (HMAC's
+// pads, short messages, the last block of most messages, PBKDF2's
+// iterations). From two blocks on they win.
 void sha512_compress(std::uint64_t H[8], const std::uint8_t *p, std::size_t n, const std::uint64_t *K) noexcept {
-  const Level level = K == kK512 ? sha512_path() : Level::portable;
+  const Level level = K == kK512 && n >= 2 ? sha512_path() : Level::portable;
   if (level == Level::avx512)
     sha512_compress_avx512(H, p, n);
   else if (level == Level::avx2)
@@ -209,30 +213,21 @@ void sha512_compress(std::uint64_t H[8], const std::uint8_t *p, std::size_t n, c
 
 // ---- Streaming core -------------------------------------------------------
 
-struct Sha1 {
-  using Word = std::uint32_t;
-  static constexpr std::size_t kBlock = 64, kLengthBytes = 8, kDigest = 20;
-  static constexpr const Word *kIV = kIV1;
-  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha1_compress(H, p, n, kK1); }
+// One algorithm as the streaming core drives it: its word, digest size and
+// initial value, and its compression with the standard constants. Blocks
+// are 16 words; the length field is two words.
+template <class W, std::size_t Digest, const W *IV,
+          void (*Compress)(W *, const std::uint8_t *, std::size_t, const W *) noexcept, const W *K>
+struct Algorithm {
+  using Word = W;
+  static constexpr std::size_t kBlock = 16 * sizeof(W), kLengthBytes = 2 * sizeof(W), kDigest = Digest;
+  static constexpr const Word *kIV = IV;
+  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { Compress(H, p, n, K); }
 };
-struct Sha256 {
-  using Word = std::uint32_t;
-  static constexpr std::size_t kBlock = 64, kLengthBytes = 8, kDigest = 32;
-  static constexpr const Word *kIV = kIV256;
-  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha256_compress(H, p, n, kK256); }
-};
-struct Sha384 {
-  using Word = std::uint64_t;
-  static constexpr std::size_t kBlock = 128, kLengthBytes = 16, kDigest = 48;
-  static constexpr const Word *kIV = kIV384;
-  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha512_compress(H, p, n, kK512); }
-};
-struct Sha512 {
-  using Word = std::uint64_t;
-  static constexpr std::size_t kBlock = 128, kLengthBytes = 16, kDigest = 64;
-  static constexpr const Word *kIV = kIV512;
-  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { sha512_compress(H, p, n, kK512); }
-};
+using Sha1 = Algorithm<std::uint32_t, 20, kIV1, sha1_compress, kK1>;
+using Sha256 = Algorithm<std::uint32_t, 32, kIV256, sha256_compress, kK256>;
+using Sha384 = Algorithm<std::uint64_t, 48, kIV384, sha512_compress, kK512>;
+using Sha512 = Algorithm<std::uint64_t, 64, kIV512, sha512_compress, kK512>;
 
 constexpr int kNull = -101;
 constexpr int kFile = -103;
@@ -368,30 +363,34 @@ int32_t hmac(const std::uint8_t *msg, std::uint32_t n, const std::uint8_t *key, 
   return 0;
 }
 
-int32_t hmac_by_size(const std::uint8_t *msg, std::uint32_t n, const std::uint8_t *key, std::uint32_t klen,
-                     int32_t bits, std::uint8_t *out) noexcept {
+// f(A{}) for the SHA-2 algorithm A of `bits` bits (256, 384 or 512); any
+// other size gives kSize.
+template <class F>
+int32_t by_size(int32_t bits, F &&f) noexcept {
   switch (bits) {
-    case 256: return hmac<Sha256>(msg, n, key, klen, out);
-    case 384: return hmac<Sha384>(msg, n, key, klen, out);
-    case 512: return hmac<Sha512>(msg, n, key, klen, out);
+    case 256: return f(Sha256{});
+    case 384: return f(Sha384{});
+    case 512: return f(Sha512{});
     default: return kSize;
   }
 }
 
+int32_t hmac_by_size(const std::uint8_t *msg, std::uint32_t n, const std::uint8_t *key, std::uint32_t klen,
+                     int32_t bits, std::uint8_t *out) noexcept {
+  return by_size(bits, [&](auto a) { return hmac<decltype(a)>(msg, n, key, klen, out); });
+}
+
 // True when K holds exactly the standard constants, so that a faster path
-// with its own copy of them gives the same result.
+// with its own copy of them gives the same result. The unit's own table is
+// recognised by its address, without reading it.
 template <class W, std::size_t N>
 bool standard_constants(const W *K, const W (&standard)[N]) noexcept {
-  return std::memcmp(K, standard, sizeof standard) == 0;
+  return K == standard || std::memcmp(K, standard, sizeof standard) == 0;
 }
 
 }  // namespace
 
 void limit_level(Level level) noexcept { g_ceiling.store(level, std::memory_order_relaxed); }
-
-void sha512_compress_scalar(std::uint64_t H[8], const std::uint8_t *blocks, std::size_t n) noexcept {
-  sha512_compress_portable(H, blocks, n, kK512);
-}
 
 bool sha1_sha256_use_sha_extensions() noexcept { return sha_extensions(); }
 Level sha512_level() noexcept { return sha512_path(); }
@@ -474,12 +473,8 @@ int32_t SHA512_BufferHash(const uint8_t *inputBuffer, uint32_t inputSizeBytes, u
 int32_t SHA2_BufferHash(const uint8_t *inputBuffer, uint32_t inputSizeBytes, int32_t hashSizeBits,
                         uint8_t *bufferHash) {
   if (inputBuffer == nullptr || bufferHash == nullptr) return kNull;
-  switch (hashSizeBits) {
-    case 256: return hash_buffer<Sha256>(inputBuffer, inputSizeBytes, bufferHash);
-    case 384: return hash_buffer<Sha384>(inputBuffer, inputSizeBytes, bufferHash);
-    case 512: return hash_buffer<Sha512>(inputBuffer, inputSizeBytes, bufferHash);
-    default: return kSize;
-  }
+  return by_size(hashSizeBits,
+                 [&](auto a) { return hash_buffer<decltype(a)>(inputBuffer, inputSizeBytes, bufferHash); });
 }
 
 int32_t SHA1_FileHash(const char *inputFilePath, uint8_t *fileHash) {
@@ -496,12 +491,7 @@ int32_t SHA512_FileHash(const char *inputFilePath, uint8_t *fileHash) {
 }
 
 int32_t SHA2_FileHash(const char *inputFilePath, int32_t hashSizeBits, uint8_t *fileHash) {
-  switch (hashSizeBits) {
-    case 256: return hash_file<Sha256>(inputFilePath, fileHash);
-    case 384: return hash_file<Sha384>(inputFilePath, fileHash);
-    case 512: return hash_file<Sha512>(inputFilePath, fileHash);
-    default: return kSize;
-  }
+  return by_size(hashSizeBits, [&](auto a) { return hash_file<decltype(a)>(inputFilePath, fileHash); });
 }
 
 int32_t SHA2_HMAC(const uint8_t *inputBuffer, uint32_t inputSizeBytes, const uint8_t *key,

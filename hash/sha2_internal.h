@@ -22,7 +22,9 @@ enum class Level { portable, avx2, avx512 };
 // until it is raised again. Not for use while other threads hash.
 void limit_level(Level level) noexcept;
 
-// What runs now, under the current ceiling and on this CPU.
+// What runs now, under the current ceiling and on this CPU. SHA-512 takes
+// its level on runs of two blocks or more; a single block always goes the
+// portable way, which is the faster one there.
 bool sha1_sha256_use_sha_extensions() noexcept;
 Level sha512_level() noexcept;
 
@@ -46,11 +48,6 @@ void sha1_compress_shani(std::uint32_t H[5], const std::uint8_t *blocks, std::si
 void sha256_compress_shani(std::uint32_t H[8], const std::uint8_t *blocks, std::size_t n) noexcept;
 void sha512_compress_avx2(std::uint64_t H[8], const std::uint8_t *blocks, std::size_t n) noexcept;
 void sha512_compress_avx512(std::uint64_t H[8], const std::uint8_t *blocks, std::size_t n) noexcept;
-
-// The portable SHA-512 compression with the standard constants, whatever the
-// ceiling. Callers that compress one block at a time (PBKDF2's iterations)
-// use it: the vector paths schedule blocks in pairs and are slower on one.
-void sha512_compress_scalar(std::uint64_t H[8], const std::uint8_t *blocks, std::size_t n) noexcept;
 
 }  // namespace zc::sha2
 

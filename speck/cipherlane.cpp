@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <new>
 #include <type_traits>
 
 #include "arith/fileio.h"
@@ -373,23 +372,6 @@ std::int32_t decrypt_buffer(const uint8_t *in, size_t n, uint8_t *out, uint32_t 
 template <unsigned N>
 constexpr size_t kChunk = kBlock<N> * 65536;
 
-// A heap chunk, wiped before release since it holds plain text.
-class Chunk {
- public:
-  explicit Chunk(size_t n) : data_(new (std::nothrow) uint8_t[n]), size_(n) {}
-  ~Chunk() {
-    zc::secure_wipe(data_, size_);
-    delete[] data_;
-  }
-  Chunk(const Chunk &) = delete;
-  Chunk &operator=(const Chunk &) = delete;
-  uint8_t *data() const { return data_; }
-
- private:
-  uint8_t *data_;
-  size_t size_;
-};
-
 template <unsigned N, Mode M, bool IVIn, bool Pad>
 std::int32_t encrypt_file_n(const char *in_path, const char *out_path, const uint8_t *key, const uint8_t *iv,
                             uint32_t m) {
@@ -410,7 +392,8 @@ std::int32_t encrypt_file_n(const char *in_path, const char *out_path, const uin
   if (rc != kOk) return rc;
   rc = Cipher<N>::expand(key, m, rk.K);
   if (rc != kOk) return rc;
-  Chunk chunk(chunk_size);
+  // The chunk holds plain text: it is wiped before it is freed.
+  zc::WipedBuffer chunk(chunk_size);
   if (chunk.data() == nullptr) return kNoMemory;
   uint8_t *buf = chunk.data();
   if (IVIn && !output.write_all(chain.bytes, b)) return kFileError;
@@ -457,7 +440,8 @@ std::int32_t decrypt_file_n(const char *in_path, const char *out_path, const uin
   if constexpr (M != Mode::ECB && !IVIn) std::memcpy(chain.bytes, iv, b);
   std::int32_t rc = Cipher<N>::expand(key, m, rk.K);
   if (rc != kOk) return rc;
-  Chunk chunk(chunk_size);
+  // The chunk holds plain text: it is wiped before it is freed.
+  zc::WipedBuffer chunk(chunk_size);
   if (chunk.data() == nullptr) return kNoMemory;
   uint8_t *buf = chunk.data();
 

@@ -87,6 +87,38 @@ R from_mpz(mpz_class v, bool negative, std::int64_t length = -1) {
   return r;
 }
 
+// The record of v (v >= 0), normalised, with the given sign flag.
+template <class R>
+R num(const mpz_class &v, bool negative = false) {
+  return from_mpz<R>(v, negative);
+}
+
+// The entry points of one record size under common names, so one typed test
+// covers both: Api<intbase32>::Add is Add_intbase32, and so on.
+#define LT_ENTRY_POINTS(X)                                                                                      \
+  X(Copy) X(Reallength) X(Leftshiftbase) X(Rightshiftbase) X(Add) X(Subtraction) X(AddwithNeg)                  \
+  X(SubtractionwithNeg) X(Mult) X(LittleMult) X(Comparison) X(Equalzero) X(Equalone) X(Decrement) X(Numberbits) \
+  X(Testbit) X(Realnumberbits) X(Bittoone) X(Leftshiftnbit) X(Rightshiftnbit) X(Integerdivision)               \
+  X(ClassicalModulo) X(ModuloPower2) X(Montgomery) X(CalculmuBarrett) X(BarrettReduction) X(ExpMod)             \
+  X(ExpModOdd) X(ExpModEven)
+
+template <class R>
+struct Api;
+
+#define LT_ENTRY_32(name) static constexpr auto name = name##_intbase32;
+#define LT_ENTRY_ECC(name) static constexpr auto name = name##_intbase32ecc;
+template <>
+struct Api<intbase32> {
+  LT_ENTRY_POINTS(LT_ENTRY_32)
+};
+template <>
+struct Api<intbase32ecc> {
+  LT_ENTRY_POINTS(LT_ENTRY_ECC)
+};
+#undef LT_ENTRY_32
+#undef LT_ENTRY_ECC
+#undef LT_ENTRY_POINTS
+
 // Random operands: significant lengths up to `max_words`, a stored length
 // that may carry high zero words, either sign, and words that are random,
 // all ones, top-bit-set or sparse.

@@ -12,61 +12,11 @@
 
 namespace {
 
+using lt::Api;
 using lt::mag;
 using lt::pow2;
 using lt::same;
 using lt::show;
-
-template <class R>
-struct Api;
-
-template <>
-struct Api<intbase32> {
-  static constexpr auto Copy = Copy_intbase32;
-  static constexpr auto Reallength = Reallength_intbase32;
-  static constexpr auto Leftshiftbase = Leftshiftbase_intbase32;
-  static constexpr auto Rightshiftbase = Rightshiftbase_intbase32;
-  static constexpr auto Add = Add_intbase32;
-  static constexpr auto Subtraction = Subtraction_intbase32;
-  static constexpr auto AddwithNeg = AddwithNeg_intbase32;
-  static constexpr auto SubtractionwithNeg = SubtractionwithNeg_intbase32;
-  static constexpr auto Mult = Mult_intbase32;
-  static constexpr auto LittleMult = LittleMult_intbase32;
-  static constexpr auto Comparison = Comparison_intbase32;
-  static constexpr auto Equalzero = Equalzero_intbase32;
-  static constexpr auto Equalone = Equalone_intbase32;
-  static constexpr auto Decrement = Decrement_intbase32;
-  static constexpr auto Numberbits = Numberbits_intbase32;
-  static constexpr auto Testbit = Testbit_intbase32;
-  static constexpr auto Realnumberbits = Realnumberbits_intbase32;
-  static constexpr auto Bittoone = Bittoone_intbase32;
-  static constexpr auto Leftshiftnbit = Leftshiftnbit_intbase32;
-  static constexpr auto Rightshiftnbit = Rightshiftnbit_intbase32;
-};
-
-template <>
-struct Api<intbase32ecc> {
-  static constexpr auto Copy = Copy_intbase32ecc;
-  static constexpr auto Reallength = Reallength_intbase32ecc;
-  static constexpr auto Leftshiftbase = Leftshiftbase_intbase32ecc;
-  static constexpr auto Rightshiftbase = Rightshiftbase_intbase32ecc;
-  static constexpr auto Add = Add_intbase32ecc;
-  static constexpr auto Subtraction = Subtraction_intbase32ecc;
-  static constexpr auto AddwithNeg = AddwithNeg_intbase32ecc;
-  static constexpr auto SubtractionwithNeg = SubtractionwithNeg_intbase32ecc;
-  static constexpr auto Mult = Mult_intbase32ecc;
-  static constexpr auto LittleMult = LittleMult_intbase32ecc;
-  static constexpr auto Comparison = Comparison_intbase32ecc;
-  static constexpr auto Equalzero = Equalzero_intbase32ecc;
-  static constexpr auto Equalone = Equalone_intbase32ecc;
-  static constexpr auto Decrement = Decrement_intbase32ecc;
-  static constexpr auto Numberbits = Numberbits_intbase32ecc;
-  static constexpr auto Testbit = Testbit_intbase32ecc;
-  static constexpr auto Realnumberbits = Realnumberbits_intbase32ecc;
-  static constexpr auto Bittoone = Bittoone_intbase32ecc;
-  static constexpr auto Leftshiftnbit = Leftshiftnbit_intbase32ecc;
-  static constexpr auto Rightshiftnbit = Rightshiftnbit_intbase32ecc;
-};
 
 constexpr int kRounds = 1500;
 

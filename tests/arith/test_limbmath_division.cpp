@@ -13,45 +13,14 @@
 
 namespace {
 
+using lt::Api;
 using lt::mag;
+using lt::num;
 using lt::pow2;
 using lt::same;
 using lt::show;
 
-template <class R>
-struct Ops;
-
-template <>
-struct Ops<intbase32> {
-  static constexpr auto Integerdivision = Integerdivision_intbase32;
-  static constexpr auto ClassicalModulo = ClassicalModulo_intbase32;
-  static constexpr auto ModuloPower2 = ModuloPower2_intbase32;
-  static constexpr auto Montgomery = Montgomery_intbase32;
-  static constexpr auto CalculmuBarrett = CalculmuBarrett_intbase32;
-  static constexpr auto BarrettReduction = BarrettReduction_intbase32;
-  static constexpr auto Equalzero = Equalzero_intbase32;
-  static constexpr auto Comparison = Comparison_intbase32;
-};
-
-template <>
-struct Ops<intbase32ecc> {
-  static constexpr auto Integerdivision = Integerdivision_intbase32ecc;
-  static constexpr auto ClassicalModulo = ClassicalModulo_intbase32ecc;
-  static constexpr auto ModuloPower2 = ModuloPower2_intbase32ecc;
-  static constexpr auto Montgomery = Montgomery_intbase32ecc;
-  static constexpr auto CalculmuBarrett = CalculmuBarrett_intbase32ecc;
-  static constexpr auto BarrettReduction = BarrettReduction_intbase32ecc;
-  static constexpr auto Equalzero = Equalzero_intbase32ecc;
-  static constexpr auto Comparison = Comparison_intbase32ecc;
-};
-
 constexpr int kRounds = 600;
-
-// The normalised record of v (v >= 0) with the given sign flag.
-template <class R>
-R num(const mpz_class &v, bool negative = false) {
-  return lt::from_mpz<R>(v, negative);
-}
 
 template <class R>
 R parse(const char *text) {
@@ -85,7 +54,7 @@ TYPED_TEST_SUITE(ReductionTest, Records);
 // checks each against the expected records.
 template <class R>
 void check_division(const R &x, const R &y, const R &want_q, const R &want_r) {
-  using O = Ops<R>;
+  using O = Api<R>;
   for (int mode = 0; mode < 4; ++mode) {
     R a = x, b = y, q = junk<R>(), r = junk<R>();
     R *pq = &q, *pr = &r;
@@ -161,7 +130,7 @@ TYPED_TEST(ReductionTest, DivisionByZeroWritesNothing) {
   const R x = num<R>(12345), zero = lt::rec<R>({0, 0}, 2, true);
   R q = junk<R>(), r = junk<R>();
   const R q0 = q, r0 = r;
-  EXPECT_EQ(Ops<R>::Integerdivision(&x, &zero, &q, &r), -7);
+  EXPECT_EQ(Api<R>::Integerdivision(&x, &zero, &q, &r), -7);
   EXPECT_TRUE(same(q, q0));
   EXPECT_TRUE(same(r, r0));
 }
@@ -188,7 +157,7 @@ TEST(Division, FullRecordDividendAndDivisor) {
 
 TYPED_TEST(ReductionTest, ClassicalModuloMatchesGmp) {
   using R = TypeParam;
-  using O = Ops<R>;
+  using O = Api<R>;
   lt::Gen gen(202);
   for (int round = 0; round < kRounds; ++round) {
     const R a = gen.operand<R>();
@@ -250,9 +219,9 @@ TYPED_TEST(ReductionTest, ModuloPower2MatchesGmp) {
     mpz_class want;
     mpz_tdiv_r_2exp(want.get_mpz_t(), mag(a).get_mpz_t(), e);
     R x = a, res = junk<R>();
-    Ops<R>::ModuloPower2(&x, e, &res);
+    Api<R>::ModuloPower2(&x, e, &res);
     ASSERT_TRUE(same(res, num<R>(want))) << show(a) << " bits " << e;
-    Ops<R>::ModuloPower2(&x, e, &x);
+    Api<R>::ModuloPower2(&x, e, &x);
     ASSERT_TRUE(same(x, num<R>(want)));
   }
 }
@@ -286,9 +255,9 @@ TYPED_TEST(ReductionTest, MontgomeryMatchesGmp) {
     mpz_invert(rinv.get_mpz_t(), bn.get_mpz_t(), M.get_mpz_t());
     const R want = num<R>(x_low * y * rinv % M);
     R yr = num<R>(y, gen.coin()), z = junk<R>();
-    Ops<R>::Montgomery(&x, &yr, &m, mprime_of(M) | (std::uint64_t{gen.word()} << 32), &z);
+    Api<R>::Montgomery(&x, &yr, &m, mprime_of(M) | (std::uint64_t{gen.word()} << 32), &z);
     ASSERT_TRUE(same(z, want)) << "x " << show(x) << " y " << show(yr) << " m " << show(m);
-    Ops<R>::Montgomery(&x, &yr, &m, mprime_of(M), &yr);
+    Api<R>::Montgomery(&x, &yr, &m, mprime_of(M), &yr);
     ASSERT_TRUE(same(yr, want));
   }
 }
@@ -313,7 +282,7 @@ TEST(Montgomery, WorkedCases) {
 
 TYPED_TEST(ReductionTest, BarrettMatchesGmp) {
   using R = TypeParam;
-  using O = Ops<R>;
+  using O = Api<R>;
   constexpr std::uint32_t kMaxK = lt::kWords<R> == INTBASE32_WORDS ? 134 : 30;
   lt::Gen gen(505);
   for (int round = 0; round < kRounds / 2; ++round) {
@@ -345,7 +314,7 @@ TYPED_TEST(ReductionTest, BarrettTopLengthInputsFinishWithTheRemainder) {
   // Values of exactly 2k + 1 words, all ones and random, against small and
   // large moduli: reduced in two bounded steps.
   using R = TypeParam;
-  using O = Ops<R>;
+  using O = Api<R>;
   lt::Gen gen(606);
   const std::uint32_t max_k = (lt::kWords<R> - 1) / 2 - 1;
   for (std::uint32_t k : {1u, 2u, 14u, max_k}) {

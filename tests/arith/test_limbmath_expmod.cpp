@@ -17,14 +17,10 @@
 namespace {
 
 using lt::mag;
+using lt::num;
 using lt::pow2;
 using lt::same;
 using lt::show;
-
-template <class R>
-R num(const mpz_class &v, bool negative = false) {
-  return lt::from_mpz<R>(v, negative);
-}
 
 template <class R>
 R junk() {
@@ -139,23 +135,6 @@ TEST(ExpMod, ShortcutResultsAreWholeRecords) {
 // ---- Against GMP -----------------------------------------------------------
 
 template <class R>
-struct Plain;
-
-template <>
-struct Plain<intbase32> {
-  static constexpr auto ExpMod = ExpMod_intbase32;
-  static constexpr auto Odd = ExpModOdd_intbase32;
-  static constexpr auto Even = ExpModEven_intbase32;
-};
-
-template <>
-struct Plain<intbase32ecc> {
-  static constexpr auto ExpMod = ExpMod_intbase32ecc;
-  static constexpr auto Odd = ExpModOdd_intbase32ecc;
-  static constexpr auto Even = ExpModEven_intbase32ecc;
-};
-
-template <class R>
 class ExpModTest : public ::testing::Test {};
 using Records = ::testing::Types<intbase32, intbase32ecc>;
 TYPED_TEST_SUITE(ExpModTest, Records);
@@ -187,8 +166,8 @@ TYPED_TEST(ExpModTest, MatchesGmpAndAlwaysMatchesPlain) {
       const R expect = num<R>(want);
       // The dispatcher, and each form whatever the parity (the odd forms
       // compute an even modulus with the even form's method).
-      using P = Plain<R>;
-      for (auto fn : {P::ExpMod, P::Odd, P::Even}) {
+      using P = lt::Api<R>;
+      for (auto fn : {P::ExpMod, P::ExpModOdd, P::ExpModEven}) {
         R res = junk<R>();
         ASSERT_EQ(fn(&a, &e, &m, &res), 0) << show(a) << " ^ " << show(e) << " mod " << show(m);
         ASSERT_TRUE(same(res, expect)) << show(a) << " ^ " << show(e) << " mod " << show(m);

@@ -12,7 +12,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <sstream>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,14 +49,6 @@ inline const char *kPyEnc =
     "  return [base64.b64encode(d).decode(), d.hex().upper(), base64.urlsafe_b64encode(d).decode(),"
     " base64.b32encode(d).decode(), d.hex()][f]\n";
 
-// Runs a Python program and returns its output lines.
-inline std::vector<std::string> PythonLines(const std::string &program) {
-  std::vector<std::string> out;
-  std::istringstream in(zt::python(program));
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
 template <class F>
 void ExpectVaultra(F &&f, std::int32_t code, const std::u16string &message = {}) {
   try {
@@ -69,9 +62,9 @@ void ExpectVaultra(F &&f, std::int32_t code, const std::u16string &message = {})
   }
 }
 
-// PythonLines with hashlib, hmac, pattern(n) and enc(d, f) loaded.
+// zt::python_lines with hashlib, hmac, pattern(n) and enc(d, f) loaded.
 inline std::vector<std::string> Oracle(const std::string &body) {
-  return PythonLines(std::string(kPyPattern) + kPyEnc + "import hashlib, hmac\n" + body);
+  return zt::python_lines(std::string(kPyPattern) + kPyEnc + "import hashlib, hmac\n" + body);
 }
 
 // A component result as enc() prints it: raw output (one character per
@@ -79,6 +72,40 @@ inline std::vector<std::string> Oracle(const std::string &body) {
 inline std::string Printed(const std::u16string &result, bool raw) {
   return raw ? zt::hex(BytesOf(result)) : A(result);
 }
+
+// One published property as a test expects it: name, kind and declared
+// default.
+struct PropertyRow {
+  const char *name;
+  rtl::TTypeKind kind;
+  std::optional<std::int64_t> def;
+};
+
+// Finds each property by name (up the chain of classes) and checks its
+// kind and declared default.
+inline void ExpectProperties(const rtl::TComponent &c, std::initializer_list<PropertyRow> rows) {
+  for (const PropertyRow &r : rows) {
+    const rtl::TPropInfo *p = c.FindProperty(r.name);
+    ASSERT_NE(p, nullptr) << r.name;
+    EXPECT_EQ(p->Kind, r.kind) << r.name;
+    EXPECT_EQ(p->Default, r.def) << r.name;
+  }
+}
+
+// Records every value a hash component's OnChange reports, checking that
+// the component names itself as the sender.
+template <class C>
+struct ProgressLog {
+  std::vector<std::int32_t> seen;
+  explicit ProgressLog(C &c) {
+    c.SetOnChange([this, &c](rtl::TComponent *sender) {
+      EXPECT_EQ(sender, &c);
+      seen.push_back(c.Progress());
+    });
+  }
+  ProgressLog(const ProgressLog &) = delete;
+  ProgressLog &operator=(const ProgressLog &) = delete;
+};
 
 // Hands out at most `most` bytes per read, so reads never line up with
 // blocks.

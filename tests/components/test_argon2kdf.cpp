@@ -58,21 +58,13 @@ TEST(Argon2KeyDerivation, ConstructorsAndPublishedProperties) {
   EXPECT_EQ(six.memory(), 64);
   EXPECT_EQ(six.Unicode(), TUnicode::noUni);
 
-  struct Row {
-    const char *name;
-    rtl::TTypeKind kind;
-    std::optional<std::int64_t> def;
-  };
-  const Row rows[] = {{"outputSizeBytes", rtl::TTypeKind::tkInteger, 16}, {"StringSalt", rtl::TTypeKind::tkUString, std::nullopt},
-                      {"counter", rtl::TTypeKind::tkInteger, 10},         {"outputFormat", rtl::TTypeKind::tkEnumeration, 1},
-                      {"memory", rtl::TTypeKind::tkInteger, 16},          {"Unicode", rtl::TTypeKind::tkEnumeration, 1},
-                      {"Version", rtl::TTypeKind::tkUString, std::nullopt}};
-  for (const Row &r : rows) {
-    const rtl::TPropInfo *p = owner.FindProperty(r.name);
-    ASSERT_NE(p, nullptr) << r.name;
-    EXPECT_EQ(p->Kind, r.kind) << r.name;
-    EXPECT_EQ(p->Default, r.def) << r.name;
-  }
+  ct::ExpectProperties(owner, {{"outputSizeBytes", rtl::TTypeKind::tkInteger, 16},
+                               {"StringSalt", rtl::TTypeKind::tkUString, std::nullopt},
+                               {"counter", rtl::TTypeKind::tkInteger, 10},
+                               {"outputFormat", rtl::TTypeKind::tkEnumeration, 1},
+                               {"memory", rtl::TTypeKind::tkInteger, 16},
+                               {"Unicode", rtl::TTypeKind::tkEnumeration, 1},
+                               {"Version", rtl::TTypeKind::tkUString, std::nullopt}});
   EXPECT_EQ(owner.ClassName(), "TArgon2KeyDerivation");
 }
 

@@ -45,21 +45,13 @@ TEST(Blake2BHash, ConstructorsAndPublishedProperties) {
   EXPECT_EQ(four.outputFormat(), TConvertType::base32);
   EXPECT_EQ(four.Unicode(), TUnicode::noUni);
 
-  struct Row {
-    const char *name;
-    rtl::TTypeKind kind;
-    std::optional<std::int64_t> def;
-  };
-  const Row rows[] = {{"hashSizeBytes", rtl::TTypeKind::tkInteger, 16}, {"outputFormat", rtl::TTypeKind::tkEnumeration, 1},
-                      {"key", rtl::TTypeKind::tkUString, std::nullopt},  {"Unicode", rtl::TTypeKind::tkEnumeration, 1},
-                      {"Progress", rtl::TTypeKind::tkInteger, 0},       {"OnChange", rtl::TTypeKind::tkMethod, std::nullopt},
-                      {"Version", rtl::TTypeKind::tkUString, std::nullopt}};
-  for (const Row &r : rows) {
-    const rtl::TPropInfo *p = owner.FindProperty(r.name);
-    ASSERT_NE(p, nullptr) << r.name;
-    EXPECT_EQ(p->Kind, r.kind) << r.name;
-    EXPECT_EQ(p->Default, r.def) << r.name;
-  }
+  ct::ExpectProperties(owner, {{"hashSizeBytes", rtl::TTypeKind::tkInteger, 16},
+                               {"outputFormat", rtl::TTypeKind::tkEnumeration, 1},
+                               {"key", rtl::TTypeKind::tkUString, std::nullopt},
+                               {"Unicode", rtl::TTypeKind::tkEnumeration, 1},
+                               {"Progress", rtl::TTypeKind::tkInteger, 0},
+                               {"OnChange", rtl::TTypeKind::tkMethod, std::nullopt},
+                               {"Version", rtl::TTypeKind::tkUString, std::nullopt}});
   owner.SetPropValue("KEY", std::u16string(u"abc"));
   EXPECT_EQ(std::get<std::u16string>(owner.GetPropValue("key")), u"abc");
   EXPECT_EQ(std::get<std::u16string>(owner.GetPropValue("version")), u"4.2.6.1");
@@ -151,11 +143,8 @@ TEST(Blake2BHash, StreamAndFileMatchHashlib) {
 
 TEST(Blake2BHash, StreamProgressEvents) {
   TBlake2BHash h;
-  std::vector<std::int32_t> seen;
-  h.SetOnChange([&](rtl::TComponent *sender) {
-    EXPECT_EQ(sender, &h);
-    seen.push_back(h.Progress());
-  });
+  ct::ProgressLog log(h);
+  std::vector<std::int32_t> &seen = log.seen;
   rtl::TMemoryStream m(Pattern(25000));
   h.HashStream(m);
   EXPECT_EQ(seen, (std::vector<std::int32_t>{40, 80, 100, 0}));

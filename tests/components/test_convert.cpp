@@ -1,6 +1,7 @@
 // The conversion component against Python's codecs and the listed values.
 #include "components/MiscObj.h"
 
+#include "component_test_util.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
@@ -13,46 +14,22 @@
 
 namespace {
 
-using zarn::EVaultra;
+using ct::A;
+using ct::ExpectVaultra;
+using ct::U;
 using zarn::TConvert;
 using zarn::TConvertType;
 using zarn::TUnicode;
 
 constexpr auto kBadType = static_cast<TConvertType>(9);
 
-std::u16string U(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-std::string A(const std::u16string &text) {
-  std::string s;
-  for (char16_t c : text) s.push_back(static_cast<char>(c));
-  return s;
-}
 std::string HexOf(const rtl::HeapBlock &b) { return zt::hex(b.data(), b.size()); }
-
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
 
 // Code units as a Python list, so the oracle sees exactly our text.
 std::string PyUnits(const std::u16string &s) {
   std::string out = "[";
   for (char16_t c : s) out += std::to_string(static_cast<unsigned>(c)) + ",";
   return out + "]";
-}
-
-template <class F>
-void ExpectVaultra(F &&f, std::int32_t code, const std::u16string &message = {}) {
-  try {
-    f();
-    ADD_FAILURE() << "no EVaultra raised";
-  } catch (const EVaultra &e) {
-    EXPECT_EQ(e.Code(), code);
-    if (!message.empty()) {
-      EXPECT_EQ(e.Message(), message);
-    }
-  }
 }
 
 // --------------------------------------------------------------- text to bytes
@@ -72,7 +49,7 @@ TEST(Convert, TextBecomesBytesAsUtf8OrOneBytePerCodeUnit) {
       "  u = s.encode('utf-16-le','surrogatepass').decode('utf-16-le','replace').encode('utf-8')\n"
       "  n = bytes(c if c < 256 else chr(c).encode('cp1252','replace')[0] for c in units)\n"
       "  print(u.hex() or '-', n.hex() or '-')\n";
-  const std::vector<std::string> expected = Lines(zt::python(program));
+  const std::vector<std::string> expected = zt::python_lines(program);
   ASSERT_EQ(expected.size(), texts.size());
   TConvert c;
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -147,7 +124,7 @@ std::vector<Encodings> PythonEncodings(const std::vector<zt::Bytes> &samples) {
       "  print(binascii.hexlify(b).decode().upper() or '-', base64.b64encode(b).decode() or '-',"
       " base64.urlsafe_b64encode(b).decode() or '-', base64.b32encode(b).decode() or '-')\n";
   std::vector<Encodings> out;
-  for (const std::string &line : Lines(zt::python(program))) {
+  for (const std::string &line : zt::python_lines(program)) {
     std::istringstream in(line);
     Encodings e;
     in >> e.hexa >> e.base64 >> e.base64url >> e.base32;
@@ -364,7 +341,7 @@ TEST(Convert, KeyByteOrderReversal) {
       "print(base64.b64encode(b).decode(), base64.b64encode(r).decode())\n"
       "print(base64.urlsafe_b64encode(b).decode(), base64.urlsafe_b64encode(r).decode())\n"
       "print(base64.b32encode(b).decode(), base64.b32encode(r).decode())\n");
-  const std::vector<std::string> lines = Lines(oracle);
+  const std::vector<std::string> lines = zt::lines(oracle);
   const TConvertType types[] = {TConvertType::base64, TConvertType::base64url, TConvertType::base32};
   for (std::size_t i = 0; i < 3; ++i) {
     TConvert k(types[i]);
@@ -390,7 +367,7 @@ TEST(Convert, Base58) {
   std::string program = "a = '123456789abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ'\nfor v in [";
   for (std::uint64_t v : big) program.append(std::to_string(v)).append(",");
   program += "]:\n  s = ''\n  while True:\n    s = a[v % 58] + s\n    v //= 58\n    if v == 0: break\n  print(s)\n";
-  const std::vector<std::string> texts = Lines(zt::python(program));
+  const std::vector<std::string> texts = zt::python_lines(program);
   ASSERT_EQ(texts.size(), 3u);
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(A(c.Base58Encode(big[i])), texts[i]);

@@ -72,21 +72,10 @@ TEST(Hkdf, ConstructorsAndPublishedProperties) {
   EXPECT_EQ(four.hashFunction(), THashFunction::hsha3);
   EXPECT_EQ(four.hashSizeBits(), 1000);  // the size is checked after the family is set
 
-  struct Row {
-    const char *name;
-    rtl::TTypeKind kind;
-    std::optional<std::int64_t> def;
-  };
-  const Row rows[] = {{"hashFunction", rtl::TTypeKind::tkEnumeration, 0},
-                      {"hashSizeBits", rtl::TTypeKind::tkInteger, 256},
-                      {"outputFormat", rtl::TTypeKind::tkEnumeration, 1},
-                      {"Unicode", rtl::TTypeKind::tkEnumeration, 1}};
-  for (const Row &r : rows) {
-    const rtl::TPropInfo *p = owner.FindProperty(r.name);
-    ASSERT_NE(p, nullptr) << r.name;
-    EXPECT_EQ(p->Kind, r.kind) << r.name;
-    EXPECT_EQ(p->Default, r.def) << r.name;
-  }
+  ct::ExpectProperties(owner, {{"hashFunction", rtl::TTypeKind::tkEnumeration, 0},
+                               {"hashSizeBits", rtl::TTypeKind::tkInteger, 256},
+                               {"outputFormat", rtl::TTypeKind::tkEnumeration, 1},
+                               {"Unicode", rtl::TTypeKind::tkEnumeration, 1}});
   EXPECT_EQ(std::get<std::u16string>(owner.GetPropValue("Version")), u"4.2.6.1");
   EXPECT_EQ(owner.ClassName(), "THKDFKeyDerivation");
 }
@@ -205,7 +194,7 @@ TEST(Hkdf, InfoFollowsUnicodeInTheFirstBlockOnly) {
   // the block number.
   const std::u16string info = u"\u00E9t\u20AC";
   const zt::Bytes prk = Pattern(32);
-  const auto expected = ct::PythonLines(std::string(ct::kPyPattern) +
+  const auto expected = zt::python_lines(std::string(ct::kPyPattern) +
                                         "import hmac, hashlib\n"
                                         "prk = pattern(32)\n"
                                         "t1 = hmac.new(prk, '\u00E9t\u20AC'.encode() + b'\\x01', hashlib.sha256).digest()\n"

@@ -12,6 +12,7 @@
 namespace {
 
 using ct::A;
+using ct::ExpectProperties;
 using ct::ExpectVaultra;
 using zarn::TConvertType;
 using zarn::THashFunction;
@@ -26,21 +27,6 @@ const std::u16string kSha3Sizes = u"With SHA3, the PBKDF2 hashSizeBits parameter
 
 std::vector<std::string> KdfOracle(const std::string &body) {
   return ct::Oracle(std::string("exec(open('") + ZC_TEST_DATA_DIR + "/pbkdf2_oracle.py').read())\n" + body);
-}
-
-struct Row {
-  const char *name;
-  rtl::TTypeKind kind;
-  std::optional<std::int64_t> def;
-};
-
-void ExpectProperties(const rtl::TComponent &c, std::initializer_list<Row> rows) {
-  for (const Row &r : rows) {
-    const rtl::TPropInfo *p = c.FindProperty(r.name);
-    ASSERT_NE(p, nullptr) << r.name;
-    EXPECT_EQ(p->Kind, r.kind) << r.name;
-    EXPECT_EQ(p->Default, r.def) << r.name;
-  }
 }
 
 // --------------------------------------------------------------- the older PBKDF2

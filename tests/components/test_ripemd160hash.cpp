@@ -36,20 +36,11 @@ TEST(RIPEMD160Hash, ConstructorsAndPublishedProperties) {
   const TRIPEMD160Hash two(TConvertType::base64url, TUnicode::noUni);
   EXPECT_EQ(two.outputFormat(), TConvertType::base64url);
   EXPECT_EQ(two.Unicode(), TUnicode::noUni);
-  struct Row {
-    const char *name;
-    rtl::TTypeKind kind;
-    std::optional<std::int64_t> def;
-  };
-  const Row rows[] = {{"outputFormat", rtl::TTypeKind::tkEnumeration, 1}, {"Unicode", rtl::TTypeKind::tkEnumeration, 1},
-                      {"Progress", rtl::TTypeKind::tkInteger, 0},         {"OnChange", rtl::TTypeKind::tkMethod, std::nullopt},
-                      {"Version", rtl::TTypeKind::tkUString, std::nullopt}};
-  for (const Row &r : rows) {
-    const rtl::TPropInfo *p = owner.FindProperty(r.name);
-    ASSERT_NE(p, nullptr) << r.name;
-    EXPECT_EQ(p->Kind, r.kind) << r.name;
-    EXPECT_EQ(p->Default, r.def) << r.name;
-  }
+  ct::ExpectProperties(owner, {{"outputFormat", rtl::TTypeKind::tkEnumeration, 1},
+                               {"Unicode", rtl::TTypeKind::tkEnumeration, 1},
+                               {"Progress", rtl::TTypeKind::tkInteger, 0},
+                               {"OnChange", rtl::TTypeKind::tkMethod, std::nullopt},
+                               {"Version", rtl::TTypeKind::tkUString, std::nullopt}});
   EXPECT_EQ(owner.GetVersion(), u"4.2.6.1");
   EXPECT_EQ(owner.ClassName(), "TRIPEMD160Hash");
 }
@@ -105,11 +96,8 @@ TEST(RIPEMD160Hash, StreamAndFileMatchHashlib) {
 
 TEST(RIPEMD160Hash, StreamProgressCountsReadsOfAKibibyte) {
   TRIPEMD160Hash h;
-  std::vector<std::int32_t> seen;
-  h.SetOnChange([&](rtl::TComponent *sender) {
-    EXPECT_EQ(sender, &h);
-    seen.push_back(h.Progress());
-  });
+  ct::ProgressLog log(h);
+  std::vector<std::int32_t> &seen = log.seen;
   rtl::TMemoryStream m(Pattern(2048));
   h.HashStream(m);
   EXPECT_EQ(seen, (std::vector<std::int32_t>{50, 100, 150, 0}));

@@ -17,6 +17,8 @@ namespace {
 using ct::A;
 using ct::ExpectVaultra;
 using ct::Pattern;
+using ct::ProgressLog;
+using ct::TShortReads;
 using ct::U;
 using zarn::TConvertType;
 using zarn::TSHA2Hash;
@@ -28,29 +30,6 @@ constexpr std::int32_t kMismatch = -106;
 std::string PyDigest(int bits, const std::string &bytes) {
   return "hashlib.sha" + std::to_string(bits) + "(" + bytes + ").hexdigest().upper()";
 }
-
-// Records every value OnChange reports.
-struct ProgressLog {
-  std::vector<std::int32_t> seen;
-  explicit ProgressLog(TSHA2Hash &h) {
-    h.SetOnChange([this, &h](rtl::TComponent *sender) {
-      EXPECT_EQ(sender, &h);
-      seen.push_back(h.Progress());
-    });
-  }
-};
-
-// Hands out at most `most` bytes per read, so reads and blocks never line up.
-class TShortReads : public rtl::TMemoryStream {
- public:
-  TShortReads(zt::Bytes b, std::int64_t most) : rtl::TMemoryStream(std::move(b)), most_(most) {}
-  std::int64_t Read(void *buffer, std::int64_t count) override {
-    return rtl::TMemoryStream::Read(buffer, std::min(count, most_));
-  }
-
- private:
-  std::int64_t most_;
-};
 
 // A stream whose reported size is not the number of bytes it delivers, as
 // for a file that grows or shrinks while it is hashed.
@@ -94,23 +73,12 @@ TEST(Sha2Hash, ConstructorsAndPublishedProperties) {
   EXPECT_EQ(three.outputFormat(), TConvertType::base32);
   EXPECT_EQ(three.Unicode(), TUnicode::noUni);
 
-  struct Row {
-    const char *name;
-    rtl::TTypeKind kind;
-    std::optional<std::int64_t> def;
-  };
-  const Row rows[] = {{"hashSizeBits", rtl::TTypeKind::tkInteger, 256},
-                      {"outputFormat", rtl::TTypeKind::tkEnumeration, 1},
-                      {"Unicode", rtl::TTypeKind::tkEnumeration, 1},
-                      {"Progress", rtl::TTypeKind::tkInteger, 0},
-                      {"OnChange", rtl::TTypeKind::tkMethod, std::nullopt},
-                      {"Version", rtl::TTypeKind::tkUString, std::nullopt}};
-  for (const Row &r : rows) {
-    const rtl::TPropInfo *p = owner.FindProperty(r.name);
-    ASSERT_NE(p, nullptr) << r.name;
-    EXPECT_EQ(p->Kind, r.kind) << r.name;
-    EXPECT_EQ(p->Default, r.def) << r.name;
-  }
+  ct::ExpectProperties(owner, {{"hashSizeBits", rtl::TTypeKind::tkInteger, 256},
+                               {"outputFormat", rtl::TTypeKind::tkEnumeration, 1},
+                               {"Unicode", rtl::TTypeKind::tkEnumeration, 1},
+                               {"Progress", rtl::TTypeKind::tkInteger, 0},
+                               {"OnChange", rtl::TTypeKind::tkMethod, std::nullopt},
+                               {"Version", rtl::TTypeKind::tkUString, std::nullopt}});
   EXPECT_EQ(std::get<std::u16string>(owner.GetPropValue("version")), u"4.2.6.1");
   EXPECT_EQ(owner.ClassName(), "TSHA2Hash");
 }
@@ -154,7 +122,7 @@ TEST(Sha2Hash, HashMatchesHashlibInEveryFormat) {
   for (const Case &c : cases)
     body += "print(enc(hashlib.sha" + std::to_string(c.bits) + "(" + c.pyBytes + ").digest(), " +
             std::to_string(static_cast<int>(c.format)) + "))\n";
-  const auto expected = ct::PythonLines(body);
+  const auto expected = zt::python_lines(body);
   ASSERT_EQ(expected.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case &c = cases[i];
@@ -205,7 +173,7 @@ TEST(Sha2Hash, HmacTakesTheKeyOneBytePerCodeUnit) {
   for (const Case &c : cases)
     body += "print(enc(hmac.new(" + c.pyKey + ", " + c.pyMsg + ", hashlib.sha" + std::to_string(c.bits) +
             ").digest(), " + std::to_string(static_cast<int>(c.format)) + "))\n";
-  const auto expected = ct::PythonLines(body);
+  const auto expected = zt::python_lines(body);
   ASSERT_EQ(expected.size(), std::size(cases));
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const Case &c = cases[i];
@@ -252,7 +220,7 @@ TEST(Sha2Hash, StreamMatchesHashlibAroundThePaddingEdges) {
   std::string body = std::string(ct::kPyPattern) + "import hashlib\n";
   for (int bits : sizes)
     for (std::size_t n : lengths) body += "print(" + PyDigest(bits, "pattern(" + std::to_string(n) + ")") + ")\n";
-  const auto expected = ct::PythonLines(body);
+  const auto expected = zt::python_lines(body);
   ASSERT_EQ(expected.size(), std::size(sizes) * std::size(lengths));
   std::size_t i = 0;
   for (int bits : sizes) {
@@ -356,7 +324,7 @@ TEST(Sha2Hash, StreamHashesExactlyItsReportedSize) {
   std::string body = std::string(ct::kPyPattern) + "import hashlib\n";
   for (int bits : {256, 512})
     for (std::size_t n : sizes) body += "print(" + PyDigest(bits, "pattern(" + std::to_string(n) + ")") + ")\n";
-  const auto expected = ct::PythonLines(body);
+  const auto expected = zt::python_lines(body);
   ASSERT_EQ(expected.size(), 2 * std::size(sizes));
   std::size_t i = 0;
   for (int bits : {256, 512}) {
@@ -374,7 +342,7 @@ TEST(Sha2Hash, StreamHashesExactlyItsReportedSize) {
 TEST(Sha2Hash, FilesAndTheirFailures) {
   zt::TempDir dir;
   const std::string path = dir.write("data.bin", Pattern(40000));
-  const auto expected = ct::PythonLines(std::string(ct::kPyPattern) + "import hashlib\nd = pattern(40000)\n" +
+  const auto expected = zt::python_lines(std::string(ct::kPyPattern) + "import hashlib\nd = pattern(40000)\n" +
                                         "print(" + PyDigest(256, "d") + ")\nprint(" + PyDigest(384, "d") + ")\n" +
                                         "print(" + PyDigest(512, "d") + ")\n");
   ASSERT_EQ(expected.size(), 3u);

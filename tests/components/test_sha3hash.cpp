@@ -2,67 +2,37 @@
 // SP 800-185, plus the published SP 800-185 sample values.
 #include "components/HashObj.h"
 
+#include "component_test_util.h"
 #include "support/testutil.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-using zarn::EVaultra;
+using ct::A;
+using ct::ExpectVaultra;
+using ct::kPyPattern;
+using ct::Pattern;
+using ct::TShortReads;
+using ct::U;
 using zarn::TConvertType;
 using zarn::TSHA3Hash;
 using zarn::TSHA3Type;
 using zarn::TUnicode;
 
-std::u16string U(const std::string &ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-std::string A(const std::u16string &text) {
-  std::string s;
-  for (char16_t c : text) s.push_back(static_cast<char>(c));
-  return s;
-}
-
-std::vector<std::string> Lines(const std::string &text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
 // Runs Python with hashlib, hmac, base64 and the SP 800-185 model loaded.
 std::vector<std::string> Oracle(const std::string &body) {
   const std::string prelude = std::string("exec(open('") + ZC_TEST_DATA_DIR +
                               "/sp800185_oracle.py').read())\nimport hashlib, hmac, base64\n";
-  return Lines(zt::python(prelude + body));
+  return zt::python_lines(prelude + body);
 }
-
-// A deterministic byte pattern the oracle rebuilds as bytes((i*31+7)&255 ...).
-zt::Bytes Pattern(std::size_t n) {
-  zt::Bytes b(n);
-  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 31 + 7);
-  return b;
-}
-const char *kPyPattern = "def pattern(n): return bytes((i*31+7)&255 for i in range(n))\n";
 
 TSHA3Hash Sha(std::int32_t bits) { return TSHA3Hash(bits, TConvertType::hexa, TUnicode::yesUni); }
 TSHA3Hash Shake(std::int32_t bits, std::int32_t version) {
   return TSHA3Hash(bits, TConvertType::hexa, TUnicode::yesUni, version);
-}
-
-template <class F>
-void ExpectVaultra(F &&f, std::int32_t code, const std::u16string &message = {}) {
-  try {
-    f();
-    ADD_FAILURE() << "no EVaultra raised";
-  } catch (const EVaultra &e) {
-    EXPECT_EQ(e.Code(), code);
-    if (!message.empty()) {
-      EXPECT_EQ(e.Message(), message);
-    }
-  }
 }
 
 const std::u16string kBadSize = u"The size of the hash is incorrect, must be 224, 256, 384 or 512";
@@ -96,21 +66,13 @@ TEST(Sha3Hash, ConstructorsAndPublishedProperties) {
   EXPECT_EQ(four.hashSizeBits(), 1024);
   EXPECT_EQ(four.version(), 512);
 
-  struct Row {
-    const char *name;
-    rtl::TTypeKind kind;
-    std::optional<std::int64_t> def;
-  };
-  const Row rows[] = {{"version", rtl::TTypeKind::tkInteger, 256},      {"AType", rtl::TTypeKind::tkEnumeration, 0},
-                      {"hashSizeBits", rtl::TTypeKind::tkInteger, 256}, {"outputFormat", rtl::TTypeKind::tkEnumeration, 1},
-                      {"Unicode", rtl::TTypeKind::tkEnumeration, 1},    {"Progress", rtl::TTypeKind::tkInteger, 0},
-                      {"OnChange", rtl::TTypeKind::tkMethod, std::nullopt}};
-  for (const Row &r : rows) {
-    const rtl::TPropInfo *p = owner.FindProperty(r.name);
-    ASSERT_NE(p, nullptr) << r.name;
-    EXPECT_EQ(p->Kind, r.kind) << r.name;
-    EXPECT_EQ(p->Default, r.def) << r.name;
-  }
+  ct::ExpectProperties(owner, {{"version", rtl::TTypeKind::tkInteger, 256},
+                               {"AType", rtl::TTypeKind::tkEnumeration, 0},
+                               {"hashSizeBits", rtl::TTypeKind::tkInteger, 256},
+                               {"outputFormat", rtl::TTypeKind::tkEnumeration, 1},
+                               {"Unicode", rtl::TTypeKind::tkEnumeration, 1},
+                               {"Progress", rtl::TTypeKind::tkInteger, 0},
+                               {"OnChange", rtl::TTypeKind::tkMethod, std::nullopt}});
   // The capacity hides the base class's version text, whatever the case.
   EXPECT_EQ(std::get<std::int64_t>(owner.GetPropValue("Version")), 256);
   owner.SetPropValue("VERSION", std::int64_t{512});
@@ -274,19 +236,6 @@ std::string PyDigest(const Config &c, const std::string &bytes) {
 TSHA3Hash Make(const Config &c) {
   return c.type == TSHA3Type::tsha ? Sha(c.bits) : Shake(c.bits, c.version);
 }
-
-// Hands out at most `most` bytes per read, so reads never line up with
-// blocks.
-class TShortReads : public rtl::TMemoryStream {
- public:
-  TShortReads(zt::Bytes b, std::int64_t most) : rtl::TMemoryStream(std::move(b)), most_(most) {}
-  std::int64_t Read(void *buffer, std::int64_t count) override {
-    return rtl::TMemoryStream::Read(buffer, std::min(count, most_));
-  }
-
- private:
-  std::int64_t most_;
-};
 
 TEST(Sha3Hash, StreamMatchesHashlib) {
   // Around one rate, around one read chunk (31824 bytes, which 168 does not

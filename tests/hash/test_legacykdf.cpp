@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,14 +20,10 @@ Bytes Pattern(std::size_t n, unsigned mul) {
   return b;
 }
 
-std::string PyBytes(const Bytes &b) { return "bytes.fromhex('" + zt::hex(b) + "')"; }
+using zt::py_bytes;
 
 std::vector<std::string> Oracle(const std::string &body) {
-  const std::string prelude = std::string("exec(open('") + ZC_TEST_DATA_DIR + "/pbkdf2_oracle.py').read())\n";
-  std::vector<std::string> out;
-  std::istringstream in(zt::python(prelude + body));
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
+  return zt::python_lines(std::string("exec(open('") + ZC_TEST_DATA_DIR + "/pbkdf2_oracle.py').read())\n" + body);
 }
 
 std::string Text(const Bytes &b) { return std::string(b.begin(), b.end()); }
@@ -37,7 +32,7 @@ TEST(LegacyKdf, KeyedStepMatchesTheModel) {
   const Bytes key = Pattern(64, 5);
   const std::size_t lengths[] = {0, 1, 63, 64, 65, 200};
   std::string body;
-  for (std::size_t n : lengths) body += "print(keyed_sha512(" + PyBytes(Pattern(n, 3)) + ", " + PyBytes(key) + ").hex())\n";
+  for (std::size_t n : lengths) body += "print(keyed_sha512(" + py_bytes(Pattern(n, 3)) + ", " + py_bytes(key) + ").hex())\n";
   const auto expected = Oracle(body);
   ASSERT_EQ(expected.size(), std::size(lengths));
   for (std::size_t i = 0; i < std::size(lengths); ++i) {
@@ -68,7 +63,7 @@ TEST(LegacyKdf, DerivationMatchesTheModel) {
   const Bytes salt = Pattern(60, 11);
   std::string body;
   for (const Case &c : cases)
-    body += "print(pbkdf2_old(" + PyBytes(Pattern(c.pass, 3)) + ", " + PyBytes(salt) + ", " + std::to_string(c.counter) +
+    body += "print(pbkdf2_old(" + py_bytes(Pattern(c.pass, 3)) + ", " + py_bytes(salt) + ", " + std::to_string(c.counter) +
             ", " + std::to_string(c.outBits) + ").hex())\n";
   const auto expected = Oracle(body);
   ASSERT_EQ(expected.size(), std::size(cases));

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,14 +22,10 @@ Bytes Pattern(std::size_t n, unsigned mul) {
   return b;
 }
 
-std::string PyBytes(const Bytes &b) { return "bytes.fromhex('" + zt::hex(b) + "')"; }
+using zt::py_bytes;
 
 std::vector<std::string> Oracle(const std::string &body) {
-  const std::string prelude = std::string("exec(open('") + ZC_TEST_DATA_DIR + "/pbkdf2_oracle.py').read())\n";
-  std::vector<std::string> out;
-  std::istringstream in(zt::python(prelude + body));
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
+  return zt::python_lines(std::string("exec(open('") + ZC_TEST_DATA_DIR + "/pbkdf2_oracle.py').read())\n" + body);
 }
 
 // Runs the derivation into a buffer one byte larger than the output and
@@ -81,24 +76,27 @@ struct Case {
 const Case kCases[] = {{8, 4, 1, 256},    {0, 0, 2, 200},    {64, 16, 3, 300},  {65, 200, 1, 1024},
                        {128, 8, 1000, 260}, {129, 129, 5, 520}, {20, 10, 0, 512}};
 
-TEST_P(Pbkdf2Sha2Path, MatchesHashlibOverSha2) {
-  const int sizes[] = {256, 384, 512};
+// Every case at every size of family h against hashlib.pbkdf2_hmac, which
+// names the hash `prefix` followed by the size (a counter of 0 derives as 1).
+void ExpectHashlib(hashFunctions h, const std::string &prefix, const std::vector<int> &sizes) {
   std::string body;
   for (int bits : sizes)
     for (const Case &c : kCases)
-      body += "print(hashlib.pbkdf2_hmac('sha" + std::to_string(bits) + "', " + PyBytes(Pattern(c.pass, 7)) + ", " +
-              PyBytes(Pattern(c.salt, 13)) + ", " + std::to_string(c.counter == 0 ? 1 : c.counter) + ", " +
+      body += "print(hashlib.pbkdf2_hmac('" + prefix + std::to_string(bits) + "', " + py_bytes(Pattern(c.pass, 7)) +
+              ", " + py_bytes(Pattern(c.salt, 13)) + ", " + std::to_string(c.counter == 0 ? 1 : c.counter) + ", " +
               std::to_string(c.outBits / 8) + ").hex())\n";
   const auto expected = Oracle(body);
   ASSERT_EQ(expected.size(), std::size(sizes) * std::size(kCases));
   std::size_t i = 0;
   for (int bits : sizes)
     for (const Case &c : kCases) {
-      const Result r = Derive(Pattern(c.pass, 7), Pattern(c.salt, 13), c.counter, hSHA2, bits, c.outBits);
+      const Result r = Derive(Pattern(c.pass, 7), Pattern(c.salt, 13), c.counter, h, bits, c.outBits);
       EXPECT_EQ(r.code, 0);
       EXPECT_EQ(zt::hex(r.out), expected[i++]) << bits << " pass " << c.pass << " counter " << c.counter;
     }
 }
+
+TEST_P(Pbkdf2Sha2Path, MatchesHashlibOverSha2) { ExpectHashlib(hSHA2, "sha", {256, 384, 512}); }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Pbkdf2Sha2Path, testing::Values(Level::portable, Level::avx2, Level::avx512),
                          [](const testing::TestParamInfo<Level> &info) {
@@ -107,24 +105,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, Pbkdf2Sha2Path, testing::Values(Level::portable,
                                                                             : "avx512");
                          });
 
-TEST(Pbkdf2, MatchesHashlibOverSha3) {
-  const int sizes[] = {224, 256, 384, 512};
-  std::string body;
-  for (int bits : sizes)
-    for (const Case &c : kCases)
-      body += "print(hashlib.pbkdf2_hmac('sha3_" + std::to_string(bits) + "', " + PyBytes(Pattern(c.pass, 7)) + ", " +
-              PyBytes(Pattern(c.salt, 13)) + ", " + std::to_string(c.counter == 0 ? 1 : c.counter) + ", " +
-              std::to_string(c.outBits / 8) + ").hex())\n";
-  const auto expected = Oracle(body);
-  ASSERT_EQ(expected.size(), std::size(sizes) * std::size(kCases));
-  std::size_t i = 0;
-  for (int bits : sizes)
-    for (const Case &c : kCases) {
-      const Result r = Derive(Pattern(c.pass, 7), Pattern(c.salt, 13), c.counter, hSHA3, bits, c.outBits);
-      EXPECT_EQ(r.code, 0);
-      EXPECT_EQ(zt::hex(r.out), expected[i++]) << bits << " pass " << c.pass << " counter " << c.counter;
-    }
-}
+TEST(Pbkdf2, MatchesHashlibOverSha3) { ExpectHashlib(hSHA3, "sha3_", {224, 256, 384, 512}); }
 
 // Every other SHA-3 size is the SHAKE128 HMAC with hashSizeBits/8 bytes per
 // block: 128 (16-byte blocks), 8 (one byte), 300 (37-byte blocks: 600 bits
@@ -140,7 +121,7 @@ TEST(Pbkdf2, ShakeSizesMatchThePythonModel) {
                              {1400, 20, 3, 2, 1400}, {264, 200, 8, 2, 512}, {168 * 8, 169, 1, 1, 2000}};
   std::string body;
   for (const ShakeCase &c : cases)
-    body += "print(pbkdf2_shake(" + PyBytes(Pattern(c.pass, 7)) + ", " + PyBytes(Pattern(c.salt, 13)) + ", " +
+    body += "print(pbkdf2_shake(" + py_bytes(Pattern(c.pass, 7)) + ", " + py_bytes(Pattern(c.salt, 13)) + ", " +
             std::to_string(c.counter) + ", " + std::to_string(c.bits) + ", " + std::to_string(c.outBits / 8) +
             ").hex())\n";
   const auto expected = Oracle(body);

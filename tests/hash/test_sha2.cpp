@@ -319,6 +319,32 @@ TEST(Sha2Blocks, UseTheConstantsTheyAreGiven) {
   for (std::size_t i = 0; i < standard.size(); ++i) EXPECT_NE(changed[i], standard[i]) << "word " << i;
 }
 
+// The unit sends single SHA-512 blocks the portable way and longer runs to
+// the vector paths; called directly, those must still agree with the
+// portable compression on any count, odd ones (a block scheduled as a pair
+// with itself) and a lone block included.
+TEST(Sha2Blocks, VectorSha512AgreesWithPortableOnAnyBlockCount) {
+  uint64_t k512[80];
+  Constants_sha512(k512);
+  const Bytes blocks = pattern(5 * 128);
+  for (std::size_t n = 1; n <= 5; ++n) {
+    uint64_t want[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    zc::sha2::limit_level(Level::portable);
+    zc::sha2::sha512_block_run(blocks.data(), n, k512, want);
+    zc::sha2::limit_level(Level::avx512);
+    if (zc::sha2::cpu_has_avx2_bmi2()) {
+      uint64_t h[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+      zc::sha2::sha512_compress_avx2(h, blocks.data(), n);
+      EXPECT_TRUE(std::equal(h, h + 8, want)) << "AVX2, " << n << " blocks";
+    }
+    if (zc::sha2::cpu_has_avx512vl()) {
+      uint64_t h[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+      zc::sha2::sha512_compress_avx512(h, blocks.data(), n);
+      EXPECT_TRUE(std::equal(h, h + 8, want)) << "AVX-512, " << n << " blocks";
+    }
+  }
+}
+
 TEST(Sha2Rounds, MatchTheirDefinitions) {
   const uint32_t x = 0x0123abcd, y = 0xf0e1d2c3, z = 0x5a5a0ff0;
   const uint64_t X = 0x0123456789abcdefULL, Y = 0xfedcba9876543210ULL ^ 0x0f0f, Z = 0x5555aaaa3333ccccULL;

@@ -42,12 +42,11 @@ TEST(RtlText, Utf8EncodingMatchesPython) {
   std::string program = "for h in [";
   for (const auto &c : cases) program.append("'").append(Utf16Hex(c)).append("',");
   program += "]:\n  print(bytes.fromhex(h).decode('utf-16-le','replace').encode('utf-8').hex())\n";
-  const std::string out = zt::python(program);
-  std::size_t pos = 0;
-  for (const auto &c : cases) {
-    const std::size_t end = out.find('\n', pos);
-    const std::string expected = out.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    pos = end + 1;
+  const std::vector<std::string> lines = zt::python_lines(program);
+  ASSERT_EQ(lines.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto &c = cases[i];
+    const std::string &expected = lines[i];
     EXPECT_EQ(HexOf(rtl::Utf16ToUtf8(c)), expected) << Utf16Hex(c);
     EXPECT_EQ(rtl::Utf8Length(c), expected.size() / 2);
   }
@@ -63,12 +62,11 @@ TEST(RtlText, Utf8DecodingMatchesPythonReplacement) {
   std::string program = "for h in [";
   for (const auto &c : cases) program += "'" + c + "',";
   program += "]:\n  print(bytes.fromhex(h).decode('utf-8','replace').encode('utf-16-le').hex())\n";
-  const std::string out = zt::python(program);
-  std::size_t pos = 0;
-  for (const auto &c : cases) {
-    const std::size_t end = out.find('\n', pos);
-    const std::string expected = out.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    pos = end + 1;
+  const std::vector<std::string> lines = zt::python_lines(program);
+  ASSERT_EQ(lines.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto &c = cases[i];
+    const std::string &expected = lines[i];
     const zt::Bytes in = zt::unhex(c);
     EXPECT_EQ(Utf16Hex(rtl::Utf8ToUtf16(std::string(in.begin(), in.end()))), expected) << c;
   }

@@ -25,6 +25,12 @@ std::string run(const std::string &command);
 // Runs a Python 3 program (given as its source text) and returns its
 // standard output with the trailing newline removed.
 std::string python(const std::string &program);
+// The lines of a text, without their newlines.
+std::vector<std::string> lines(const std::string &text);
+// The output of python(program), line by line.
+inline std::vector<std::string> python_lines(const std::string &program) { return lines(python(program)); }
+// A Python expression for the bytes b.
+inline std::string py_bytes(const Bytes &b) { return "bytes.fromhex('" + hex(b) + "')"; }
 
 // A file in a fresh temporary directory, removed with the directory.
 class TempDir {
