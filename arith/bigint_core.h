@@ -27,6 +27,7 @@
 #include <type_traits>
 
 #include "arith/limbmath.h"
+#include "base/error_codes.h"
 
 namespace zc::bignum {
 
@@ -342,7 +343,7 @@ inline std::int32_t decrement(R &a) noexcept {
   const std::uint32_t len = stored_length(a);
   std::uint32_t k = 0;
   while (k < len && a.tab[k] == 0) ++k;
-  if (k == len) return -5;
+  if (k == len) return ZC_ERR_DECREMENT_ZERO;
   --a.tab[k];
   std::fill(a.tab, a.tab + k, 0xFFFFFFFFu);
   return 0;

@@ -161,7 +161,7 @@ template <WordRecord R>
 std::int32_t divide(const R &x, const R &y, R *q, R *r) noexcept {
   constexpr std::uint32_t N = capacity<R>;
   const std::uint32_t ny = real_length(y);
-  if (ny == 0) return kErrDivisionByZero;
+  if (ny == 0) return ZC_ERR_DIVISION_BY_ZERO;
   const std::uint32_t nx = real_length(x);
   if (compare_words(x.tab, nx, y.tab, ny) < 0) {
     // r first: q may be the record x.
@@ -191,7 +191,7 @@ std::int32_t classical_modulo(const R &a, const R &b, R &res) noexcept {
   const std::uint32_t la = real_length(a), lb = real_length(b);
   if (lb == 0) {
     memset_zero(res);
-    return kErrDivisionByZero;
+    return ZC_ERR_DIVISION_BY_ZERO;
   }
   // A zero carrying the sign flag is not negative.
   if (!(a.negative && la != 0)) {
@@ -275,9 +275,9 @@ template <WordRecord R>
 std::int32_t barrett_mu(const R &mod, R &mu) noexcept {
   constexpr std::uint32_t N = capacity<R>;
   const std::uint32_t k = real_length(mod);
-  if (k == 0) return kErrDivisionByZero;
+  if (k == 0) return ZC_ERR_DIVISION_BY_ZERO;
   // b^(2k) has 2k + 1 words and must fit the record.
-  if (2 * k + 1 > N) return kErrBarrettTooLong;
+  if (2 * k + 1 > N) return ZC_ERR_BARRETT_TOO_LONG;
   Word q[N], r[N];
   pow2_divmod<N>(2 * k, mod.tab, k, q, r);
   std::memcpy(mu.tab, q, std::size_t{k + 2} * sizeof(Word));
@@ -293,9 +293,9 @@ std::int32_t barrett_reduce(const R &x, const R &m, const R &mu, R &res) noexcep
     return 0;
   }
   const std::uint32_t k = real_length(m);
-  if (k == 0) return kErrBarrettTooLong;
+  if (k == 0) return ZC_ERR_BARRETT_TOO_LONG;
   const std::uint32_t lx = real_length(x);
-  if (lx / 2 > k) return kErrBarrettTooLong;
+  if (lx / 2 > k) return ZC_ERR_BARRETT_TOO_LONG;
   const std::uint32_t lmu = real_length(mu);
   Word r[N + 1];
   if (lx <= 2 * k) {

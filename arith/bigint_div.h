@@ -9,15 +9,12 @@
 
 #include <cstdint>
 
+#include "base/error_codes.h"
 #include "arith/bigint_core.h"
 
 namespace zc::bignum {
 
 // Error codes of the division layer.
-inline constexpr std::int32_t kErrDivisionByZero = -7;
-inline constexpr std::int32_t kErrModulusZero = -8;
-inline constexpr std::int32_t kErrNotInvertible = -10;
-inline constexpr std::int32_t kErrBarrettTooLong = -11;
 
 // Long division of x[0..nx) by y[0..ny) with y[ny-1] != 0 and nx >= ny:
 // q[0..nx-ny] := floor(x / y), r[0..ny) := x mod y. Scratch: xs holds

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "arith/secure.h"
+#include "base/secure.h"
 
 namespace zc::bignum::mont {
 

@@ -1,17 +1,16 @@
 #include "arith/codecs.h"
 
+#include "base/error_codes.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-#include "arith/secure.h"
+#include "base/secure.h"
 
 namespace {
 
-constexpr std::int32_t kNoMemory = -2;
-constexpr std::int32_t kNotBase64 = -18;
-constexpr std::int32_t kNotBase32 = -19;
 
 // Every size the callers see is an unsigned 32-bit count; anything longer is
 // refused like a block that cannot be obtained.
@@ -32,7 +31,7 @@ struct Base32 {
   static constexpr char kSymbols[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ234567";
   static constexpr unsigned kBits = 5, kGroupChars = 8, kGroupBytes = 5;
   static constexpr unsigned char kLastLetter = 'Z';
-  static constexpr std::int32_t kNotThisCode = kNotBase32;
+  static constexpr std::int32_t kNotThisCode = ZC_ERR_NOT_BASE32;
   // Bytes that a final run of '=' takes from the last group.
   static constexpr unsigned removed_by_padding(std::size_t run) {
     constexpr unsigned by_run[] = {0, 1, 2, 2, 3};
@@ -44,7 +43,7 @@ struct Base64 {
   static constexpr char kSymbols[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   static constexpr unsigned kBits = 6, kGroupChars = 4, kGroupBytes = 3;
   static constexpr unsigned char kLastLetter = 'z';
-  static constexpr std::int32_t kNotThisCode = kNotBase64;
+  static constexpr std::int32_t kNotThisCode = ZC_ERR_NOT_BASE64;
   static constexpr unsigned removed_by_padding(std::size_t run) { return run < 2 ? static_cast<unsigned>(run) : 2; }
 };
 
@@ -78,7 +77,7 @@ template <class C>
 std::int32_t encode(const std::uint8_t *in, std::uint32_t len, char *out) {
   if (len == 0) return 0;
   const std::size_t groups = (static_cast<std::size_t>(len) + C::kGroupBytes - 1) / C::kGroupBytes;
-  if (groups * C::kGroupChars > kMaxCount) return kNoMemory;
+  if (groups * C::kGroupChars > kMaxCount) return ZC_ERR_NO_MEMORY;
 
   constexpr unsigned kMask = (1u << C::kBits) - 1;
   // Writes the group's bits, most significant first; `bits` holds the group
@@ -154,7 +153,7 @@ std::int32_t decode(const char *text, std::uint8_t *out) {
 
   const unsigned last_bytes = C::kGroupBytes - C::removed_by_padding(run);
   const std::size_t total = (n / C::kGroupChars - 1) * C::kGroupBytes + last_bytes;
-  if (n > kMaxCount || total > kMaxCount) return kNoMemory;
+  if (n > kMaxCount || total > kMaxCount) return ZC_ERR_NO_MEMORY;
 
   // Every character of the earlier groups is decoded, and the first
   // characters of the last group that its padding leaves; only those are
@@ -223,7 +222,7 @@ extern "C" {
 
 int32_t CharToHexa(const uint8_t *chaineChar, uint32_t lenChaineChar, char *chaineHexa) {
   if (lenChaineChar == 0) return 0;
-  if (2 * static_cast<std::size_t>(lenChaineChar) > kMaxCount) return kNoMemory;
+  if (2 * static_cast<std::size_t>(lenChaineChar) > kMaxCount) return ZC_ERR_NO_MEMORY;
   for (uint32_t i = 0; i < lenChaineChar; ++i) {
     chaineHexa[2 * static_cast<std::size_t>(i)] = kHexDigits[chaineChar[i] >> 4];
     chaineHexa[2 * static_cast<std::size_t>(i) + 1] = kHexDigits[chaineChar[i] & 0x0F];
@@ -274,7 +273,7 @@ int32_t FormatBeforeConvert(const char *MyChar, char *res) {
   // and res then receives exactly the n + 1 bytes its caller sized it for:
   // the kept bytes, a NUL and zeros. Its old content is never read.
   auto *scratch = static_cast<char *>(std::calloc(n + 1, 1));
-  if (scratch == nullptr) return kNoMemory;
+  if (scratch == nullptr) return ZC_ERR_NO_MEMORY;
   std::size_t k = 0;
   for (std::size_t i = 0; i < n; ++i)
     if (kept(static_cast<unsigned char>(MyChar[i]))) scratch[k++] = MyChar[i];

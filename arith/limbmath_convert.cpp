@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "arith/bigint_core.h"
-#include "arith/bytes.h"
+#include "base/bytes.h"
 #include "arith/limbmath.h"
 
 namespace bn = zc::bignum;

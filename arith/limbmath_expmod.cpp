@@ -12,7 +12,7 @@
 #include "arith/bigint_div.h"
 #include "arith/bigint_mont.h"
 #include "arith/limbmath.h"
-#include "arith/secure.h"
+#include "base/secure.h"
 
 namespace bn = zc::bignum;
 namespace mont = zc::bignum::mont;
@@ -236,7 +236,7 @@ template <bn::WordRecord R>
 [[gnu::noinline]] std::int32_t exp_barrett_ct(const R &a, const R &e, const R &mod, R &res) {
   constexpr std::size_t kMax = kLimbs<R>;
   const std::uint32_t k = bn::real_length(mod);
-  if (base_too_long_for_barrett(a, k)) return bn::kErrBarrettTooLong;
+  if (base_too_long_for_barrett(a, k)) return ZC_ERR_BARRETT_TOO_LONG;
   CtBarrett<R> B;
   B.init(mod, k);
   const std::size_t n = B.n;
@@ -295,7 +295,7 @@ bool first_shortcuts(const R &a, const R &e, const R &mod, R &res, std::int32_t 
   if (bn::is_zero(e)) {
     set_small(res, 1);
   } else if (bn::is_zero(mod)) {
-    code = bn::kErrModulusZero;
+    code = ZC_ERR_MODULUS_ZERO;
   } else if (bn::is_zero(a)) {
     bn::finish(res, 0, false);
   } else if (bn::is_one(a)) {
@@ -319,7 +319,7 @@ std::int32_t exp_odd(const R &a, const R &e, const R &mod, R &res) {
     return 0;
   }
   const std::uint32_t k = bn::real_length(mod);
-  if (k > kMaxModWords<R>) return bn::kErrBarrettTooLong;
+  if (k > kMaxModWords<R>) return ZC_ERR_BARRETT_TOO_LONG;
   if (!bn::test_bit(mod, 0)) {
     // Montgomery needs an odd modulus: an even one takes the Barrett form.
     R mu;
@@ -361,7 +361,7 @@ std::int32_t exp_always(const R &a, const R &e, const R &mod, R &res, bool use_l
 
 template <bn::WordRecord R>
 std::int32_t exp_dispatch(const R &a, const R &e, const R &mod, R &res) {
-  if (bn::is_zero(mod)) return bn::kErrModulusZero;
+  if (bn::is_zero(mod)) return ZC_ERR_MODULUS_ZERO;
   return bn::test_bit(mod, 0) ? exp_odd(a, e, mod, res) : exp_even(a, e, mod, res);
 }
 
@@ -380,7 +380,7 @@ int32_t ExpModEven_intbase32(const intbase32 *a, const intbase32 *exp, const int
 }
 
 int32_t ExpModAlw_intbase32(const intbase32 *a, const intbase32 *exp, const intbase32 *mod, intbase32 *res) {
-  if (bn::is_zero(*mod)) return bn::kErrModulusZero;
+  if (bn::is_zero(*mod)) return ZC_ERR_MODULUS_ZERO;
   return exp_always(*a, *exp, *mod, *res, bn::test_bit(*mod, 0));
 }
 int32_t ExpModOddAlw_intbase32(const intbase32 *a, const intbase32 *exp, const intbase32 *mod, intbase32 *res) {

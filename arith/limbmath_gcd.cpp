@@ -210,7 +210,7 @@ int32_t InverseModulo_intbase32(const intbase32 *a, const intbase32 *mod, intbas
   intbase32 g, u, v;
   std::int32_t code = lehmer_gcd(*a, *mod, g);
   if (code != 0) return code;
-  if (!bn::is_one(g)) return bn::kErrNotInvertible;
+  if (!bn::is_one(g)) return ZC_ERR_NOT_INVERTIBLE;
   code = euclid_records(*a, *mod, g, u, v);
   if (code != 0) return code;
   // A zero carrying the sign flag is not negative.

@@ -1,16 +1,17 @@
 // Random integers: words drawn from the random device, least significant
 // byte first.
 #include "arith/bigint_core.h"
-#include "arith/bytes.h"
+#include "base/bytes.h"
 #include "arith/limbmath.h"
 #include "arith/random.h"
-#include "arith/secure.h"
+#include "base/error_codes.h"
+#include "base/secure.h"
 
 namespace zc::bignum {
 
 std::int32_t random_record(intbase32 &a, std::uint32_t length, ByteSource source) noexcept {
   constexpr std::uint32_t n = capacity<intbase32>;
-  if (length > n) return -12;  // would not fit: the record stays as it was
+  if (length > n) return ZC_ERR_RANDOM_FAILS;  // would not fit: the record stays as it was
   a.length = length;
   // Words above the new length are cleared even when the draw fails below.
   std::fill(a.tab + length, a.tab + n, Word{0});

@@ -1,17 +1,18 @@
 #include "arith/random.h"
 
+#include "base/error_codes.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "arith/random_device.h"
-#include "arith/secure.h"
+#include "base/secure.h"
 
 namespace zc {
 
 namespace {
 
-constexpr std::int32_t kRandomFails = -12;
 constexpr const char *kDevRandom = "/dev/random";
 constexpr const char *kDevURandom = "/dev/urandom";
 
@@ -61,13 +62,13 @@ class Device {
 
 std::int32_t random_fill(const char *path, std::uint8_t *buf, std::uint32_t len) noexcept {
   Device device(path);
-  if (!device.ok()) return kRandomFails;
-  return device.read_exact(buf, len) ? 0 : kRandomFails;
+  if (!device.ok()) return ZC_ERR_RANDOM_FAILS;
+  return device.read_exact(buf, len) ? 0 : ZC_ERR_RANDOM_FAILS;
 }
 
 std::int32_t random_int31(const char *path) noexcept {
   Wiped<std::uint8_t[4]> b;
-  if (random_fill(path, b.value, 4) != 0) return kRandomFails;
+  if (random_fill(path, b.value, 4) != 0) return ZC_ERR_RANDOM_FAILS;
   const std::uint32_t v = (static_cast<std::uint32_t>(b.value[0] & 0x7F) << 24) |
                           (static_cast<std::uint32_t>(b.value[1]) << 16) |
                           (static_cast<std::uint32_t>(b.value[2]) << 8) | b.value[3];

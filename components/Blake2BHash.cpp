@@ -1,6 +1,8 @@
 #include "components/Blake2BHash.h"
 
-#include "arith/secure.h"
+#include "base/error_codes.h"
+
+#include "base/secure.h"
 #include "components/Properties.h"
 #include "components/SecretText.h"
 #include "hash/blake2b.h"
@@ -13,7 +15,6 @@ namespace {
 constexpr std::int64_t kStreamChunk = 10000;
 
 constexpr std::int32_t kMaxBytes = 64;
-constexpr std::int32_t kErrBadLength = -1501;
 
 using C = TBlake2BHash;
 constexpr rtl::TPropInfo kProperties[] = {
@@ -68,7 +69,7 @@ void TBlake2BHash::SetKey(const std::u16string &Value) {
 std::u16string TBlake2BHash::Hash(const std::u16string &s) {
   // A digest length the setter let through (0 or below) is refused before
   // any buffer is sized from it, with the code the buffer hash gives.
-  if (FHashSizeBytes < 1) throw EVaultra(kErrBadLength);
+  if (FHashSizeBytes < 1) throw EVaultra(ZC_ERR_BLAKE2B_BAD_SIZE);
   const TConvert convert(FOutputFormat);
   std::size_t len = 0;
   const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);

@@ -1,6 +1,6 @@
 #include "components/CryptBase.h"
 
-#include "arith/error.h"
+#include "base/error.h"
 #include "components/Properties.h"
 #include "platform/rtl/Text.h"
 

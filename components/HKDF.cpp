@@ -1,6 +1,6 @@
 #include "components/HKDF.h"
 
-#include "arith/secure.h"
+#include "base/secure.h"
 #include "components/Properties.h"
 #include "components/SHA2Hash.h"
 #include "components/SHA3Hash.h"

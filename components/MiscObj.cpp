@@ -1,5 +1,7 @@
 #include "components/MiscObj.h"
 
+#include "base/error_codes.h"
+
 #include "arith/codecs.h"
 #include "arith/random.h"
 #include "components/Properties.h"
@@ -16,7 +18,6 @@ constexpr char16_t kBase58Alphabet[] = u"123456789abcdefghijkmnopqrstuvwxyzABCDE
 
 // The codecs take 32-bit lengths; a longer input cannot be encoded, which
 // they report as a failed allocation.
-constexpr std::int32_t kTooLong = -2;
 
 bool KnownType(TConvertType t) { return static_cast<std::uint8_t>(t) <= static_cast<std::uint8_t>(TConvertType::raw); }
 
@@ -175,7 +176,7 @@ std::size_t TConvert::OutputFormatLength(std::size_t charlen) const {
 std::u16string TConvert::CharToFormat(const std::uint8_t *charstring, std::size_t charlen) const {
   if (FType == TConvertType::raw) return CharsOf(charstring, charlen);
   if (!KnownType(FType)) RaiseBadType();
-  if (charlen > std::numeric_limits<std::uint32_t>::max()) throw EVaultra(kTooLong);
+  if (charlen > std::numeric_limits<std::uint32_t>::max()) throw EVaultra(ZC_ERR_CODEC_TOO_LONG);
   const std::size_t L = OutputFormatLength(charlen);
   rtl::HeapBlock block(L - 1);
   const auto n = static_cast<std::uint32_t>(charlen);

@@ -1,6 +1,6 @@
 #include "components/KdfObj.h"
 
-#include "arith/secure.h"
+#include "base/secure.h"
 #include "components/Properties.h"
 #include "components/SecretText.h"
 #include "hash/legacykdf.h"

@@ -1,7 +1,7 @@
 #include "components/RIPEMD160Hash.h"
 
-#include "arith/bytes.h"
-#include "arith/secure.h"
+#include "base/bytes.h"
+#include "base/secure.h"
 #include "components/Properties.h"
 #include "hash/ripemd160.h"
 

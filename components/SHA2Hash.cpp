@@ -1,7 +1,9 @@
 #include "components/SHA2Hash.h"
 
-#include "arith/bytes.h"
-#include "arith/secure.h"
+#include "base/error_codes.h"
+
+#include "base/bytes.h"
+#include "base/secure.h"
 #include "components/Properties.h"
 #include "hash/sha2.h"
 #include "hash/sha2_constants.h"
@@ -15,9 +17,6 @@ namespace zarn {
 
 namespace {
 
-constexpr std::int32_t kErrTooLong = -105;
-constexpr std::int32_t kErrMismatch = -106;
-
 // Bytes requested from a stream per read: a whole number of blocks of both
 // sizes, so a block is rarely split between two reads.
 constexpr std::size_t kReadChunk = 16384;
@@ -27,7 +26,7 @@ bool IsSha2Size(std::int32_t bits) { return bits == 256 || bits == 384 || bits =
 // The primitives count bytes in 32 bits; a longer text would be hashed cut
 // short, so it is refused instead.
 std::uint32_t Length32(std::size_t n) {
-  if (n > std::numeric_limits<std::uint32_t>::max()) throw EVaultra(kErrTooLong);
+  if (n > std::numeric_limits<std::uint32_t>::max()) throw EVaultra(ZC_ERR_SHA2_TOO_LONG);
   return static_cast<std::uint32_t>(n);
 }
 
@@ -294,10 +293,10 @@ std::int32_t TSHA2Hash::VerifyHMAC(const std::u16string &s, const std::u16string
   // The length of a MAC is public: one of another length is a mismatch, and
   // the comparison never reads past the decoded bytes. Equal lengths are
   // compared in constant time by SHA2_VerifyHMAC.
-  if (expected.size() != OutputBytes()) return kErrMismatch;
+  if (expected.size() != OutputBytes()) return ZC_ERR_SHA2_HMAC_MISMATCH;
   const int code =
       SHA2_VerifyHMAC(input.data(), Length32(len), key.data(), Length32(k.size()), FHashSizeBits, expected.data());
-  if (code == 0 || code == kErrMismatch) return code;
+  if (code == 0 || code == ZC_ERR_SHA2_HMAC_MISMATCH) return code;
   throw EVaultra(code);
 }
 

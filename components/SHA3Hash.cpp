@@ -1,7 +1,9 @@
 #include "components/SHA3Hash.h"
 
-#include "arith/bytes.h"
-#include "arith/secure.h"
+#include "base/error_codes.h"
+
+#include "base/bytes.h"
+#include "base/secure.h"
 #include "components/Properties.h"
 #include "hash/sha3.h"
 
@@ -15,10 +17,6 @@ namespace {
 // Bytes read from a stream per request: a multiple of the SHA-3 rates 72,
 // 104, 136 and 144 bytes.
 constexpr std::int64_t kStreamChunk = 31824;
-
-constexpr std::int32_t kErrBadSize = -1004;
-constexpr std::int32_t kErrBadRate = -1006;
-constexpr std::int32_t kErrMismatch = -1007;
 
 constexpr std::uint8_t kShaDomain = 0x06;
 constexpr std::uint8_t kShakeDomain = 0x1F;
@@ -142,7 +140,7 @@ void TSHA3Hash::SetHashSizeBits(std::int32_t Value) {
 // A size set under txof survives a switch to tsha; refuse it before any
 // buffer or sponge is sized from it.
 void TSHA3Hash::RequireHashableSize() const {
-  if (FType == TSHA3Type::tsha && !IsShaSize(FHashSizeBits)) throw EVaultra(kErrBadSize);
+  if (FType == TSHA3Type::tsha && !IsShaSize(FHashSizeBits)) throw EVaultra(ZC_ERR_SP800185_BAD_VERSION);
 }
 
 void TSHA3Hash::RequireXof() const {
@@ -182,7 +180,7 @@ std::u16string TSHA3Hash::HashStream(rtl::TStream &s) {
   const bool sha = FType == TSHA3Type::tsha;
   const std::int32_t capacity = sha ? 2 * FHashSizeBits : FVersion;
   const std::int32_t rate = 1600 - capacity;
-  if (rate <= 0 || rate % 8 != 0) throw EVaultra(kErrBadRate);
+  if (rate <= 0 || rate % 8 != 0) throw EVaultra(ZC_ERR_SHA3_BAD_RATE);
 
   Sponge sponge(static_cast<std::size_t>(rate / 8));
   rtl::HeapBlock chunk(static_cast<std::size_t>(kStreamChunk));
@@ -284,13 +282,13 @@ std::int32_t TSHA3Hash::VerifyHMAC(const std::u16string &s, const std::u16string
   const rtl::HeapBlock expected = convert.FormatToChar(h);
   // The length of a MAC is public: one of another length is a mismatch,
   // and the verifier never reads past the decoded bytes.
-  if (expected.size() != OutputBytes()) return kErrMismatch;
+  if (expected.size() != OutputBytes()) return ZC_ERR_SHA3_HMAC_MISMATCH;
   const int code = FType == TSHA3Type::tsha
                        ? SHA3_VerifyHMAC(input.data(), static_cast<std::uint32_t>(len), key.data(), keyLen,
                                          OutputBits(), expected.data())
                        : SHA3_XOF_VerifyHMAC(input.data(), static_cast<std::uint32_t>(len), key.data(), keyLen,
                                              OutputBits(), FVersion, expected.data());
-  if (code == 0 || code == kErrMismatch) return code;
+  if (code == 0 || code == ZC_ERR_SHA3_HMAC_MISMATCH) return code;
   throw EVaultra(code);
 }
 

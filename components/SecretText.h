@@ -3,7 +3,7 @@
 #ifndef ZC_COMPONENTS_SECRETTEXT_H
 #define ZC_COMPONENTS_SECRETTEXT_H
 
-#include "arith/secure.h"
+#include "base/secure.h"
 
 #include <string>
 

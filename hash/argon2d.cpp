@@ -1,24 +1,20 @@
 #include "hash/argon2d.h"
 
+#include "base/error_codes.h"
+
 #include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "arith/bytes.h"
-#include "arith/secure.h"
+#include "base/bytes.h"
+#include "base/secure.h"
 #include "hash/argon2d_internal.h"
 #include "hash/blake2b.h"
 
 namespace zc::argon2d {
 namespace {
-
-constexpr int kNull = -1401;
-constexpr int kAllocation = -1402;
-constexpr int kOutputTooShort = -1405;
-constexpr int kMemoryTooSmall = -1409;
-constexpr int kCounterZero = -1411;
 
 constexpr std::uint32_t kMinOutputBytes = 4;
 constexpr std::uint32_t kMinMemoryBlocks = 8;
@@ -82,11 +78,11 @@ int update_le32(blake2b_state *s, std::uint32_t value) {
 }
 
 int validateInputs_argon2(const Variables &v) {
-  if (v.output == nullptr) return kNull;
-  if (v.outputSizeBytes < kMinOutputBytes) return kOutputTooShort;
-  if (v.passphrase == nullptr && v.pwdSizeBytes != 0) return kNull;
-  if (v.memory < kMinMemoryBlocks) return kMemoryTooSmall;
-  if (v.counter == 0) return kCounterZero;
+  if (v.output == nullptr) return ZC_ERR_ARGON2_NULL;
+  if (v.outputSizeBytes < kMinOutputBytes) return ZC_ERR_ARGON2_OUTPUT_TOO_SHORT;
+  if (v.passphrase == nullptr && v.pwdSizeBytes != 0) return ZC_ERR_ARGON2_NULL;
+  if (v.memory < kMinMemoryBlocks) return ZC_ERR_ARGON2_MEMORY_TOO_SMALL;
+  if (v.counter == 0) return ZC_ERR_ARGON2_COUNTER_ZERO;
   return 0;
 }
 
@@ -194,7 +190,7 @@ int algoCore_argon2(FillPath path, const Variables &v) {
   in.lane_length = in.memory_blocks;
   BlockMemory memory(in.memory_blocks);
   in.memory = memory.blocks();
-  if (in.memory == nullptr) return kAllocation;
+  if (in.memory == nullptr) return ZC_ERR_ARGON2_NO_MEMORY;
 
   std::uint8_t h0[kH0Bytes];
   rc = initial_hash(v.counter, v.memory, v.passphrase, v.pwdSizeBytes, v.salt, v.outputSizeBytes, h0);
@@ -263,11 +259,11 @@ const char *fill_path_name(FillPath path) noexcept {
 int derive(FillPath path, std::uint32_t counter, std::uint32_t memory, const std::uint8_t *passphrase,
            std::uint32_t pwdSizeBytes, const std::uint8_t *salt, std::uint8_t *output,
            std::uint32_t outputSizeBytes) noexcept {
-  if (outputSizeBytes < kMinOutputBytes) return kOutputTooShort;
+  if (outputSizeBytes < kMinOutputBytes) return ZC_ERR_ARGON2_OUTPUT_TOO_SHORT;
   // The tag is built apart and copied out only on success, so the caller's
   // output is never left half written.
   auto *tag = new (std::nothrow) std::uint8_t[outputSizeBytes]();
-  if (tag == nullptr) return kAllocation;
+  if (tag == nullptr) return ZC_ERR_ARGON2_NO_MEMORY;
   const Variables v{tag, outputSizeBytes, passphrase, pwdSizeBytes, salt, counter, memory};
   const int rc = algoCore_argon2(path, v);
   if (rc == 0 && output != nullptr) std::memcpy(output, tag, outputSizeBytes);

@@ -1,21 +1,17 @@
 #include "hash/blake2b.h"
 
+#include "base/error_codes.h"
+
 #include <cstring>
 
-#include "arith/bytes.h"
-#include "arith/fileio.h"
-#include "arith/secure.h"
+#include "base/bytes.h"
+#include "base/fileio.h"
+#include "base/secure.h"
 #include "hash/blake2b_core.h"
 
 namespace {
 
 using namespace zc::blake2b;
-
-constexpr int kNull = -1501;
-constexpr int kFileOpen = -1503;
-constexpr int kReused = -1506;
-constexpr int kBadParameters = -1513;
-constexpr int kBadInitLength = -1;
 
 static_assert(sizeof(blake2b_param) == 64, "the parameter block is 64 bytes");
 
@@ -83,11 +79,11 @@ bool one_shot_arguments_ok(const std::uint8_t *key, std::uint32_t keylen, const 
 extern "C" {
 
 int initParam_blake2b(blake2b_state *S, const blake2b_param *P) {
-  if (S == nullptr || P == nullptr) return kNull;
+  if (S == nullptr || P == nullptr) return ZC_ERR_BLAKE2B_NULL;
   std::memset(S, 0, sizeof *S);
   // The finish writes digest_length bytes of the 64-byte chaining value: a
   // longer (or empty) digest cannot be produced.
-  if (P->digest_length < 1 || P->digest_length > kMaxDigestBytes) return kBadParameters;
+  if (P->digest_length < 1 || P->digest_length > kMaxDigestBytes) return ZC_ERR_BLAKE2B_BAD_PARAMETERS;
   const auto *words = reinterpret_cast<const std::uint8_t *>(P);
   for (int i = 0; i < 8; ++i) S->hash_state[i] = kIV[i] ^ zc::load_le64(words + 8 * i);
   S->outputSizeBytes = P->digest_length;
@@ -95,22 +91,22 @@ int initParam_blake2b(blake2b_state *S, const blake2b_param *P) {
 }
 
 int init_blake2b(blake2b_state *S, uint32_t outputSizeBytes) {
-  if (S == nullptr) return kNull;
+  if (S == nullptr) return ZC_ERR_BLAKE2B_NULL;
   if (outputSizeBytes < 1 || outputSizeBytes > kMaxDigestBytes) {
     std::memset(S, 0, sizeof *S);
     S->f[0] = kAllOnes;
-    return kBadInitLength;
+    return ZC_ERR_BLAKE2B_INIT_SIZE;
   }
   const blake2b_param p = plain_param(outputSizeBytes, 0);
   return initParam_blake2b(S, &p);
 }
 
 int initKey_blake2b(blake2b_state *S, uint32_t outputSizeBytes, const uint8_t *key, uint32_t keylen) {
-  if (S == nullptr) return kNull;
+  if (S == nullptr) return ZC_ERR_BLAKE2B_NULL;
   if (outputSizeBytes < 1 || outputSizeBytes > kMaxDigestBytes || keylen < 1 || keylen > kMaxKeyBytes ||
       key == nullptr) {
     std::memset(S, 0, sizeof *S);
-    return kBadParameters;
+    return ZC_ERR_BLAKE2B_BAD_PARAMETERS;
   }
   const blake2b_param p = plain_param(outputSizeBytes, keylen);
   const int rc = initParam_blake2b(S, &p);
@@ -124,18 +120,18 @@ int initKey_blake2b(blake2b_state *S, uint32_t outputSizeBytes, const uint8_t *k
 
 int update_blake2b(blake2b_state *S, const uint8_t *input, uint32_t inputSizeBytes) {
   if (inputSizeBytes == 0) return 0;
-  if (S == nullptr || input == nullptr) return kNull;
-  if (finished(*S)) return kReused;
+  if (S == nullptr || input == nullptr) return ZC_ERR_BLAKE2B_NULL;
+  if (finished(*S)) return ZC_ERR_BLAKE2B_REUSED_STATE;
   absorb(*S, input, inputSizeBytes);
   return 0;
 }
 
 int finalHash_blake2b(blake2b_state *S, uint8_t *output, uint32_t outputSizeBytes) {
-  if (S == nullptr || output == nullptr || outputSizeBytes < S->outputSizeBytes) return kNull;
+  if (S == nullptr || output == nullptr || outputSizeBytes < S->outputSizeBytes) return ZC_ERR_BLAKE2B_NULL;
   // A state not built by the start functions may carry any length; never
   // read past the chaining value.
-  if (S->outputSizeBytes > kMaxDigestBytes) return kNull;
-  if (finished(*S)) return kReused;
+  if (S->outputSizeBytes > kMaxDigestBytes) return ZC_ERR_BLAKE2B_NULL;
+  if (finished(*S)) return ZC_ERR_BLAKE2B_REUSED_STATE;
 
   add_to_counter(*S, S->bufSizeBytes);
   S->f[0] = kAllOnes;
@@ -155,7 +151,7 @@ int finalHash_blake2b(blake2b_state *S, uint8_t *output, uint32_t outputSizeByte
 int Blake2B_BufferHash(const uint8_t *input, uint32_t inputSizeBytes, const uint8_t *key, uint32_t keylen,
                        uint8_t *output, uint32_t outputSizeBytes) {
   if ((input == nullptr && inputSizeBytes != 0) || !one_shot_arguments_ok(key, keylen, output, outputSizeBytes))
-    return kNull;
+    return ZC_ERR_BLAKE2B_NULL;
   blake2b_state s;
   int rc = start(&s, outputSizeBytes, key, keylen);
   if (rc == 0) rc = update_blake2b(&s, input, inputSizeBytes);
@@ -166,10 +162,10 @@ int Blake2B_BufferHash(const uint8_t *input, uint32_t inputSizeBytes, const uint
 
 int Blake2B_FileHash(const char *input_path, const uint8_t *key, uint32_t keylen, uint8_t *output,
                      uint32_t outputSizeBytes) {
-  if (input_path == nullptr) return kNull;
+  if (input_path == nullptr) return ZC_ERR_BLAKE2B_NULL;
   zc::FileReader file(input_path);
-  if (!file.ok()) return kFileOpen;
-  if (!one_shot_arguments_ok(key, keylen, output, outputSizeBytes)) return kNull;
+  if (!file.ok()) return ZC_ERR_BLAKE2B_FILE;
+  if (!one_shot_arguments_ok(key, keylen, output, outputSizeBytes)) return ZC_ERR_BLAKE2B_NULL;
 
   blake2b_state s;
   int rc = start(&s, outputSizeBytes, key, keylen);
@@ -179,7 +175,7 @@ int Blake2B_FileHash(const char *input_path, const uint8_t *key, uint32_t keylen
   while (rc == 0) {
     const ssize_t got = file.read_full(chunk, sizeof chunk);
     if (got < 0) {
-      rc = kFileOpen;
+      rc = ZC_ERR_BLAKE2B_FILE;
       break;
     }
     if (got > 0) absorb(s, chunk, static_cast<std::size_t>(got));

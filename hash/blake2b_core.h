@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "arith/bytes.h"
+#include "base/bytes.h"
 
 namespace zc::blake2b {
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "arith/bytes.h"
-#include "arith/secure.h"
+#include "base/bytes.h"
+#include "base/secure.h"
 #include "hash/sha3.h"
 
 namespace zc::keccak {

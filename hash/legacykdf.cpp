@@ -2,20 +2,19 @@
 // block index, the running value as the key of a keyed SHA-512 with a 64-byte
 // pad, nothing for a counter of 0) are what keys stored with it rely on: do
 // not bring it closer to the RFC.
+#include "base/error_codes.h"
 #include "hash/legacykdf.h"
 
 #include <cstring>
 #include <limits>
 
-#include "arith/bytes.h"
+#include "base/bytes.h"
 #include "arith/limbmath.h"
-#include "arith/secure.h"
+#include "base/secure.h"
 #include "hash/sha2.h"
 
 namespace {
 
-constexpr int32_t kNull = -1101;
-constexpr int32_t kAllocation = -1102;
 constexpr std::size_t kKey = 64;
 constexpr std::size_t kSalt = 60;
 
@@ -42,26 +41,26 @@ bool work_size(const char *passphrase, std::size_t &n) noexcept {
 }  // namespace
 
 extern "C" int32_t HMAC_SHA2_pbkdf2(const char *passphrase, const uint8_t key[64], uint8_t output[64]) {
-  if (passphrase == nullptr || key == nullptr || output == nullptr) return kNull;
+  if (passphrase == nullptr || key == nullptr || output == nullptr) return ZC_ERR_PBKDF2_NULL;
   std::size_t n = 0;
-  if (!work_size(passphrase, n)) return kAllocation;
+  if (!work_size(passphrase, n)) return ZC_ERR_PBKDF2_NO_MEMORY;
   zc::WipedBuffer work(kKey + n);
-  if (!work.ok()) return kAllocation;
+  if (!work.ok()) return ZC_ERR_PBKDF2_NO_MEMORY;
   std::memcpy(work.data() + kKey, passphrase, n);
   return keyed_step(work.data(), n, key, output);
 }
 
 extern "C" int32_t PBKDF2_KeyDerivationFunction_OLD(const char *inputString, const uint8_t salt[60], uint32_t counter,
                                                     uint32_t outputSizeBits, uint8_t *outputBuffer) {
-  if (inputString == nullptr || outputBuffer == nullptr || salt == nullptr) return kNull;
+  if (inputString == nullptr || outputBuffer == nullptr || salt == nullptr) return ZC_ERR_PBKDF2_NULL;
   const auto blocks = static_cast<std::uint32_t>(QuotientwithUpperBound_int32(outputSizeBits, 512));
   if (blocks == 0) return 0;
   zc::WipedBuffer T(std::size_t{blocks} * kKey);
-  if (!T.ok()) return kAllocation;
+  if (!T.ok()) return ZC_ERR_PBKDF2_NO_MEMORY;
   std::size_t n = 0;
-  if (!work_size(inputString, n)) return kAllocation;
+  if (!work_size(inputString, n)) return ZC_ERR_PBKDF2_NO_MEMORY;
   zc::WipedBuffer work(kKey + n);
-  if (!work.ok()) return kAllocation;
+  if (!work.ok()) return ZC_ERR_PBKDF2_NO_MEMORY;
   std::memcpy(work.data() + kKey, inputString, n);
 
   zc::Wiped<std::uint8_t[kKey]> K;

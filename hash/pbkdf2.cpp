@@ -6,14 +6,15 @@
 // block (U, 0x80, zeros, the bit length of pad plus U). The SHA-3 and SHAKE
 // PRFs likewise keep the sponges after the two pads: the HMACs of the sha3
 // unit, keyed once.
+#include "base/error_codes.h"
 #include "hash/pbkdf2.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "arith/bytes.h"
+#include "base/bytes.h"
 #include "arith/limbmath.h"
-#include "arith/secure.h"
+#include "base/secure.h"
 #include "hash/sha2.h"
 #include "hash/sha2_constants.h"
 #include "hash/sha2_internal.h"
@@ -22,11 +23,6 @@
 
 namespace {
 
-constexpr int32_t kNull = -1101;
-constexpr int32_t kAllocation = -1102;
-constexpr int32_t kUnknownHash = -1104;
-constexpr int32_t kSha2Size = -104;
-constexpr int32_t kSha3Size = -1004;
 
 // ---- SHA-2 PRF with precomputed pads ----------------------------------------
 
@@ -68,21 +64,8 @@ struct Sha512 : Sha512Family {
   static constexpr const Word *kIV = zc::sha2::kIV512;
 };
 
-template <class W>
-void store_be(std::uint8_t *out, W w) noexcept {
-  if constexpr (sizeof(W) == 4)
-    zc::store_be32(out, w);
-  else
-    zc::store_be64(out, w);
-}
-
-template <class W>
-W load_be(const std::uint8_t *in) noexcept {
-  if constexpr (sizeof(W) == 4)
-    return zc::load_be32(in);
-  else
-    return zc::load_be64(in);
-}
+using zc::load_be;
+using zc::store_be;
 
 // HMAC-SHA-2 keyed once with the passphrase.
 template <class A>
@@ -263,13 +246,13 @@ extern "C" int32_t PBKDF2_KeyDerivationFunction(const uint8_t *inputBuffer, uint
   const std::size_t saltSize = saltSizeBytes;
   // U and T hold passphrase-derived bytes.
   zc::WipedBuffer U(std::max(hLen, saltSize + 4));
-  if (!U.ok()) return kAllocation;
-  if (inputBuffer == nullptr || outputBuffer == nullptr || (salt == nullptr && saltSize != 0)) return kNull;
+  if (!U.ok()) return ZC_ERR_PBKDF2_NO_MEMORY;
+  if (inputBuffer == nullptr || outputBuffer == nullptr || (salt == nullptr && saltSize != 0)) return ZC_ERR_PBKDF2_NULL;
 
   // The block count divides by the hash size: a size that no PRF of this
   // family produces is refused first.
-  if (h == hSHA2 && hashSizeBits != 256 && hashSizeBits != 384 && hashSizeBits != 512) return kSha2Size;
-  if (hLen == 0) return h == hSHA3 ? kSha3Size : kUnknownHash;
+  if (h == hSHA2 && hashSizeBits != 256 && hashSizeBits != 384 && hashSizeBits != 512) return ZC_ERR_SHA2_BAD_SIZE;
+  if (hLen == 0) return h == hSHA3 ? ZC_ERR_SHA3_BAD_SIZE : ZC_ERR_PBKDF2_UNKNOWN_HASH;
 
   const std::size_t outBytes = outputSizeBits / 8;
   auto blocks = static_cast<std::uint32_t>(
@@ -281,8 +264,8 @@ extern "C" int32_t PBKDF2_KeyDerivationFunction(const uint8_t *inputBuffer, uint
   const std::size_t needed = (outBytes + hLen - 1) / hLen;
   if (needed > blocks) blocks = static_cast<std::uint32_t>(needed);
   zc::WipedBuffer T(std::size_t{blocks} * hLen);
-  if (!T.ok()) return kAllocation;
-  if (h != hSHA2 && h != hSHA3) return kUnknownHash;
+  if (!T.ok()) return ZC_ERR_PBKDF2_NO_MEMORY;
+  if (h != hSHA2 && h != hSHA3) return ZC_ERR_PBKDF2_UNKNOWN_HASH;
 
   if (h == hSHA2) {
     if (saltSize != 0) std::memcpy(U.data(), salt, saltSize);

@@ -1,19 +1,18 @@
 #include "hash/ripemd160.h"
 
+#include "base/error_codes.h"
+
 #include <cstddef>
 #include <cstring>
 #include <utility>
 
-#include "arith/bytes.h"
-#include "arith/fileio.h"
-#include "arith/secure.h"
+#include "base/bytes.h"
+#include "base/fileio.h"
+#include "base/secure.h"
 
 namespace {
 
 using zc::rotl32;
-
-constexpr int kNull = -1601;
-constexpr int kFileOpen = -1603;
 
 // Word order, rotation amounts and constants of the left and right lines,
 // 80 steps each (five rounds of 16).
@@ -133,10 +132,10 @@ void RIPEMD160_BufferHash(const uint8_t *input, uint32_t inputSizeBytes, uint8_t
 }
 
 int RIPEMD160_FileHash(const char *input_path, uint8_t output[20]) {
-  if (input_path == nullptr) return kNull;
+  if (input_path == nullptr) return ZC_ERR_RIPEMD160_NULL;
   zc::FileReader file(input_path);
-  if (!file.ok()) return kFileOpen;
-  if (output == nullptr) return kNull;
+  if (!file.ok()) return ZC_ERR_RIPEMD160_FILE;
+  if (output == nullptr) return ZC_ERR_RIPEMD160_NULL;
 
   std::uint32_t h[5];
   init_ripemd160(h);
@@ -147,7 +146,7 @@ int RIPEMD160_FileHash(const char *input_path, uint8_t output[20]) {
   std::size_t got;
   for (;;) {
     const ssize_t r = file.read_full(chunk, sizeof chunk);
-    if (r < 0) return kFileOpen;
+    if (r < 0) return ZC_ERR_RIPEMD160_FILE;
     got = static_cast<std::size_t>(r);
     length += got;
     const std::size_t whole = got & ~std::size_t{63};

@@ -5,15 +5,16 @@
 // padded in a local buffer, with the message length counted in 64 bits
 // (SHA-1, SHA-256) or 128 bits (SHA-384, SHA-512), so every length gets its
 // FIPS 180-4 digest and nothing is allocated.
+#include "base/error_codes.h"
 #include "hash/sha2.h"
 
 #include <atomic>
 #include <cstring>
 #include <utility>
 
-#include "arith/bytes.h"
-#include "arith/fileio.h"
-#include "arith/secure.h"
+#include "base/bytes.h"
+#include "base/fileio.h"
+#include "base/secure.h"
 #include "hash/sha2_constants.h"
 #include "hash/sha2_internal.h"
 
@@ -229,11 +230,6 @@ using Sha256 = Algorithm<std::uint32_t, 32, kIV256, sha256_compress, kK256>;
 using Sha384 = Algorithm<std::uint64_t, 48, kIV384, sha512_compress, kK512>;
 using Sha512 = Algorithm<std::uint64_t, 64, kIV512, sha512_compress, kK512>;
 
-constexpr int kNull = -101;
-constexpr int kFile = -103;
-constexpr int kSize = -104;
-constexpr int kMismatch = -106;
-
 // Number of chaining words the algorithm keeps (5 for SHA-1, else 8).
 template <class A>
 constexpr std::size_t state_words() noexcept {
@@ -280,7 +276,7 @@ void finish(typename A::Word *H, const std::uint8_t *data, std::size_t n, std::u
 
 template <class A>
 int32_t hash_buffer(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out) noexcept {
-  if (out == nullptr || (in == nullptr && n != 0)) return kNull;
+  if (out == nullptr || (in == nullptr && n != 0)) return ZC_ERR_SHA2_NULL;
   typename A::Word H[8];
   load_iv<A>(H);
   finish<A>(H, in, n, 0, out);
@@ -292,9 +288,9 @@ int32_t hash_buffer(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out) 
 // is reported instead of hashing part of the file.
 template <class A>
 int32_t hash_file(const char *path, std::uint8_t *out) noexcept {
-  if (path == nullptr || out == nullptr) return kNull;
+  if (path == nullptr || out == nullptr) return ZC_ERR_SHA2_NULL;
   FileReader file(path);
-  if (!file.ok()) return kFile;
+  if (!file.ok()) return ZC_ERR_SHA2_FILE;
   constexpr std::size_t kChunk = 32 * 1024;
   static_assert(kChunk % A::kBlock == 0);
   alignas(64) std::uint8_t buf[kChunk];
@@ -306,7 +302,7 @@ int32_t hash_file(const char *path, std::uint8_t *out) noexcept {
     const ssize_t got = file.read_full(buf, kChunk);
     if (got < 0) {
       secure_wipe(buf, sizeof buf);
-      return kFile;
+      return ZC_ERR_SHA2_FILE;
     }
     if (static_cast<std::size_t>(got) < kChunk) {
       finish<A>(H, buf, static_cast<std::size_t>(got), total, digest);
@@ -327,7 +323,7 @@ int32_t hash_file(const char *path, std::uint8_t *out) noexcept {
 template <class A>
 int32_t hmac(const std::uint8_t *msg, std::uint32_t n, const std::uint8_t *key, std::uint32_t klen,
              std::uint8_t *out) noexcept {
-  if (out == nullptr || (key == nullptr && klen != 0) || (msg == nullptr && n != 0)) return kNull;
+  if (out == nullptr || (key == nullptr && klen != 0) || (msg == nullptr && n != 0)) return ZC_ERR_SHA2_NULL;
   constexpr std::size_t B = A::kBlock;
   using Word = typename A::Word;
 
@@ -364,14 +360,14 @@ int32_t hmac(const std::uint8_t *msg, std::uint32_t n, const std::uint8_t *key, 
 }
 
 // f(A{}) for the SHA-2 algorithm A of `bits` bits (256, 384 or 512); any
-// other size gives kSize.
+// other size gives ZC_ERR_SHA2_BAD_SIZE.
 template <class F>
 int32_t by_size(int32_t bits, F &&f) noexcept {
   switch (bits) {
     case 256: return f(Sha256{});
     case 384: return f(Sha384{});
     case 512: return f(Sha512{});
-    default: return kSize;
+    default: return ZC_ERR_SHA2_BAD_SIZE;
   }
 }
 
@@ -472,7 +468,7 @@ int32_t SHA512_BufferHash(const uint8_t *inputBuffer, uint32_t inputSizeBytes, u
 
 int32_t SHA2_BufferHash(const uint8_t *inputBuffer, uint32_t inputSizeBytes, int32_t hashSizeBits,
                         uint8_t *bufferHash) {
-  if (inputBuffer == nullptr || bufferHash == nullptr) return kNull;
+  if (inputBuffer == nullptr || bufferHash == nullptr) return ZC_ERR_SHA2_NULL;
   return by_size(hashSizeBits,
                  [&](auto a) { return hash_buffer<decltype(a)>(inputBuffer, inputSizeBytes, bufferHash); });
 }
@@ -504,9 +500,9 @@ int32_t SHA2_VerifyHMAC(const uint8_t *inputBuffer, uint32_t inputSizeBytes, con
   uint8_t computed[64];
   const int32_t rc = hmac_by_size(inputBuffer, inputSizeBytes, key, keySizeBytes, hashSizeBits, computed);
   if (rc != 0) return rc;
-  int32_t result = kNull;
+  int32_t result = ZC_ERR_SHA2_NULL;
   if (hmac != nullptr)
-    result = zc::ct_equal(computed, hmac, static_cast<std::size_t>(hashSizeBits / 8)) ? 0 : kMismatch;
+    result = zc::ct_equal(computed, hmac, static_cast<std::size_t>(hashSizeBits / 8)) ? 0 : ZC_ERR_SHA2_HMAC_MISMATCH;
   zc::secure_wipe(computed, sizeof computed);
   return result;
 }

@@ -1,5 +1,6 @@
 // Keccak-f[1600], the SHA-3 and SHAKE hashes of buffers and files, and the
 // HMACs over them.
+#include "base/error_codes.h"
 #include "hash/sha3.h"
 
 #include <algorithm>
@@ -9,9 +10,9 @@
 #include <memory>
 #include <new>
 
-#include "arith/bytes.h"
-#include "arith/fileio.h"
-#include "arith/secure.h"
+#include "base/bytes.h"
+#include "base/fileio.h"
+#include "base/secure.h"
 #include "hash/keccak_sponge.h"
 
 namespace {
@@ -142,14 +143,6 @@ using zc::keccak::sha3_rate;
 using zc::keccak::shake_rate;
 using zc::keccak::sponge_hash;
 
-constexpr std::int32_t kNullPointer = -1001;
-constexpr std::int32_t kNoMemory = -1002;
-constexpr std::int32_t kFileFailed = -1003;
-constexpr std::int32_t kBadHashSize = -1004;
-constexpr std::int32_t kBadVersion = -1005;
-constexpr std::int32_t kBadRate = -1006;
-constexpr std::int32_t kMacMismatch = -1007;
-
 // A pointer may be NULL only when no byte is read or written through it.
 inline bool missing(const void *p, std::uint64_t n) { return p == nullptr && n != 0; }
 
@@ -161,10 +154,10 @@ inline bool missing(const void *p, std::uint64_t n) { return p == nullptr && n !
 std::int32_t hash_file(const char *path, unsigned rate, std::uint8_t suffix, std::uint8_t *out,
                        std::uint64_t out_len) {
   zc::FileReader file(path);
-  if (!file.ok()) return kFileFailed;
+  if (!file.ok()) return ZC_ERR_SHA3_FILE;
   const std::size_t chunk = std::size_t{10000} * rate;
   std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[chunk]);
-  if (!buffer) return kNoMemory;
+  if (!buffer) return ZC_ERR_SHA3_NO_MEMORY;
 
   Sponge sponge(rate);
   std::size_t used = 0;
@@ -172,7 +165,7 @@ std::int32_t hash_file(const char *path, unsigned rate, std::uint8_t suffix, std
   for (;;) {
     const ssize_t got = file.read_full(buffer.get(), chunk);
     if (got < 0) {
-      rc = kFileFailed;
+      rc = ZC_ERR_SHA3_FILE;
       break;
     }
     const auto n = static_cast<std::size_t>(got);
@@ -201,7 +194,7 @@ struct MacShape {
 // before anything else is derived from it.
 std::int32_t sha3_mac_shape(std::int32_t bits, MacShape &shape) {
   const unsigned rate = sha3_rate(bits);
-  if (rate == 0) return kBadHashSize;
+  if (rate == 0) return ZC_ERR_SP800185_BAD_VERSION;
   shape = {rate, rate, kSuffixSHA3, static_cast<std::uint64_t>(bits / 8)};
   return 0;
 }
@@ -210,8 +203,8 @@ std::int32_t sha3_mac_shape(std::int32_t bits, MacShape &shape) {
 // key pad runs past the first 136-byte block).
 std::int32_t shake_mac_shape(std::int32_t bits, std::int32_t version, MacShape &shape) {
   const unsigned rate = shake_rate(version);
-  if (rate == 0) return kBadVersion;
-  if (bits < 0) return kBadHashSize;
+  if (rate == 0) return ZC_ERR_SHA3_BAD_VERSION;
+  if (bits < 0) return ZC_ERR_SP800185_BAD_VERSION;
   shape = {rate, 168, kSuffixSHAKE, static_cast<std::uint64_t>(bits / 8)};
   return 0;
 }
@@ -260,7 +253,7 @@ void mac_run(const MacShape &shape, const std::uint8_t *msg, std::uint32_t msg_l
 std::int32_t mac_write(const MacShape &shape, const std::uint8_t *msg, std::uint32_t msg_len,
                        const std::uint8_t *key, std::uint32_t key_len, std::uint8_t *mac) {
   if (missing(msg, msg_len) || missing(key, key_len) || missing(mac, shape.out_len))
-    return kNullPointer;
+    return ZC_ERR_SHA3_NULL;
   Sponge outer(shape.rate);
   mac_run(shape, msg, msg_len, key, key_len, outer);
   outer.squeeze(mac, shape.out_len);
@@ -273,9 +266,9 @@ std::int32_t mac_verify(const MacShape &shape, const std::uint8_t *msg, std::uin
                         const std::uint8_t *key, std::uint32_t key_len,
                         const std::uint8_t *expected) {
   if (missing(msg, msg_len) || missing(key, key_len) || missing(expected, shape.out_len))
-    return kNullPointer;
+    return ZC_ERR_SHA3_NULL;
   // An empty MAC proves nothing: it never verifies.
-  if (shape.out_len == 0) return kMacMismatch;
+  if (shape.out_len == 0) return ZC_ERR_SHA3_HMAC_MISMATCH;
   Sponge outer(shape.rate);
   mac_run(shape, msg, msg_len, key, key_len, outer);
   std::uint8_t block[kStateBytes];
@@ -287,7 +280,7 @@ std::int32_t mac_verify(const MacShape &shape, const std::uint8_t *msg, std::uin
     done += take;
   }
   zc::secure_wipe(block, sizeof block);
-  return same != 0 ? 0 : kMacMismatch;
+  return same != 0 ? 0 : ZC_ERR_SHA3_HMAC_MISMATCH;
 }
 
 }  // namespace
@@ -344,8 +337,8 @@ extern "C" std::int32_t SHA3_BufferHash(const std::uint8_t *inputBuffer,
                                         std::uint32_t inputSizeBytes, std::int32_t hashSizeBits,
                                         std::uint8_t *bufferHash) {
   const unsigned rate = sha3_rate(hashSizeBits);
-  if (rate == 0) return kBadHashSize;
-  if (missing(inputBuffer, inputSizeBytes) || bufferHash == nullptr) return kNullPointer;
+  if (rate == 0) return ZC_ERR_SP800185_BAD_VERSION;
+  if (missing(inputBuffer, inputSizeBytes) || bufferHash == nullptr) return ZC_ERR_SHA3_NULL;
   sponge_hash(rate, inputBuffer, inputSizeBytes, kSuffixSHA3, bufferHash,
               static_cast<std::uint64_t>(hashSizeBits / 8));
   return 0;
@@ -356,29 +349,29 @@ extern "C" std::int32_t SHA3_XOF_BufferHash(const std::uint8_t *inputBuffer,
                                             std::int32_t hashSizeBits, std::int32_t version,
                                             std::uint8_t *bufferHash) {
   const unsigned rate = shake_rate(version);
-  if (rate == 0) return kBadVersion;
-  if (hashSizeBits < 0) return kBadHashSize;
+  if (rate == 0) return ZC_ERR_SHA3_BAD_VERSION;
+  if (hashSizeBits < 0) return ZC_ERR_SP800185_BAD_VERSION;
   const auto out_len = static_cast<std::uint64_t>(hashSizeBits / 8);
-  if (missing(inputBuffer, inputSizeBytes) || missing(bufferHash, out_len)) return kNullPointer;
+  if (missing(inputBuffer, inputSizeBytes) || missing(bufferHash, out_len)) return ZC_ERR_SHA3_NULL;
   sponge_hash(rate, inputBuffer, inputSizeBytes, kSuffixSHAKE, bufferHash, out_len);
   return 0;
 }
 
 extern "C" std::int32_t SHA3_FileHash(const char *inputFilePath, std::int32_t hashSizeBits,
                                       std::uint8_t *output) {
-  if (output == nullptr || inputFilePath == nullptr) return kNullPointer;
+  if (output == nullptr || inputFilePath == nullptr) return ZC_ERR_SHA3_NULL;
   const unsigned rate = sha3_rate(hashSizeBits);
-  if (rate == 0) return kBadHashSize;
+  if (rate == 0) return ZC_ERR_SP800185_BAD_VERSION;
   return hash_file(inputFilePath, rate, kSuffixSHA3, output,
                    static_cast<std::uint64_t>(hashSizeBits / 8));
 }
 
 extern "C" std::int32_t SHA3_XOF_FileHash(const char *inputFilePath, std::int32_t hashSizeBits,
                                           std::int32_t version, std::uint8_t *fileHash) {
-  if (inputFilePath == nullptr || fileHash == nullptr) return kNullPointer;
+  if (inputFilePath == nullptr || fileHash == nullptr) return ZC_ERR_SHA3_NULL;
   // Any capacity that leaves a whole-byte rate of 1 to 200 bytes is a sponge.
-  if (version % 8 != 0 || version < 0 || version >= 1600) return kBadRate;
-  if (hashSizeBits < 0) return kBadHashSize;
+  if (version % 8 != 0 || version < 0 || version >= 1600) return ZC_ERR_SHA3_BAD_RATE;
+  if (hashSizeBits < 0) return ZC_ERR_SP800185_BAD_VERSION;
   return hash_file(inputFilePath, static_cast<unsigned>(1600 - version) / 8, kSuffixSHAKE,
                    fileHash, static_cast<std::uint64_t>(hashSizeBits / 8));
 }

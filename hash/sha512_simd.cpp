@@ -14,8 +14,8 @@
 
 #include <utility>
 
-#include "arith/bytes.h"
-#include "arith/secure.h"
+#include "base/bytes.h"
+#include "base/secure.h"
 #include "hash/sha2_constants.h"
 #include "hash/sha2_internal.h"
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/error_codes.h"
 #include "hash/keccak_sponge.h"
 #include "hash/sha3.h"
 
@@ -14,9 +15,6 @@ using zc::keccak::kSuffixCSHAKE;
 using zc::keccak::kSuffixSHAKE;
 using zc::keccak::shake_rate;
 using zc::keccak::Sponge;
-
-constexpr std::int32_t kNullPointer = -1001;
-constexpr std::int32_t kBadVersion = -1004;  // this family reports a bad version so
 
 inline bool missing(const void *p, std::uint64_t n) { return p == nullptr && n != 0; }
 
@@ -133,11 +131,11 @@ extern "C" std::int32_t cSHAKE(const std::uint8_t *inputBuffer, std::uint64_t in
                                std::uint64_t NSizeBytes, std::uint8_t *bufferHash,
                                std::int32_t version) {
   const unsigned rate = shake_rate(version);
-  if (rate == 0) return kBadVersion;
+  if (rate == 0) return ZC_ERR_SP800185_BAD_VERSION;
   const std::uint64_t out_len = hashSizeBits / 8;
   if (missing(inputBuffer, inputSizeBytes) || missing(salt, saltSizeBytes) ||
       missing(N, NSizeBytes) || missing(bufferHash, out_len))
-    return kNullPointer;
+    return ZC_ERR_SHA3_NULL;
 
   Sponge sponge(rate);
   if (saltSizeBytes == 0 && NSizeBytes == 0) {
@@ -170,11 +168,11 @@ extern "C" std::int32_t SHA3_KMAC_BufferHash(const std::uint8_t *key, std::uint6
                                              std::uint64_t saltSizeBytes,
                                              std::uint8_t *bufferHash, std::int32_t version) {
   const unsigned rate = shake_rate(version);
-  if (rate == 0) return kBadVersion;
+  if (rate == 0) return ZC_ERR_SP800185_BAD_VERSION;
   const std::uint64_t out_len = hashSizeBits / 8;
   if (missing(key, keySizeBytes) || missing(inputBuffer, inputSizeBytes) ||
       missing(salt, saltSizeBytes) || missing(bufferHash, out_len))
-    return kNullPointer;
+    return ZC_ERR_SHA3_NULL;
 
   // cSHAKE(bytepad(encode_string(K), w) || X || right_encode(L), L, "KMAC", S).
   // right_encode carries the requested bit count even when it is not a whole
@@ -199,13 +197,13 @@ extern "C" std::int32_t SHA3_TupleHASH_BufferHash(const std::uint8_t *const *inp
                                                   std::uint64_t saltSizeBytes,
                                                   std::uint8_t *bufferHash, std::int32_t version) {
   const unsigned rate = shake_rate(version);
-  if (rate == 0) return kBadVersion;
+  if (rate == 0) return ZC_ERR_SP800185_BAD_VERSION;
   const std::uint64_t out_len = hashSizeBits / 8;
   if (missing(inputBuffer, nbInputBuffer) || missing(inputSizeBytes, nbInputBuffer) ||
       missing(salt, saltSizeBytes) || missing(bufferHash, out_len))
-    return kNullPointer;
+    return ZC_ERR_SHA3_NULL;
   for (std::uint64_t i = 0; i < nbInputBuffer; ++i)
-    if (missing(inputBuffer[i], inputSizeBytes[i])) return kNullPointer;
+    if (missing(inputBuffer[i], inputSizeBytes[i])) return ZC_ERR_SHA3_NULL;
 
   // cSHAKE(encode_string(X1) || ... || right_encode(L), L, "TupleHash", S).
   Sponge sponge(rate);

@@ -6,6 +6,7 @@
 // operations. The buffer and file operations run all whole blocks through
 // the multi-block step and handle the final (padded) block alone, so the
 // file form produces exactly the buffer form's bytes.
+#include "base/error_codes.h"
 #include "speck/cipherlane.h"
 
 #include <cstddef>
@@ -13,9 +14,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "arith/fileio.h"
+#include "base/fileio.h"
 #include "arith/random.h"
-#include "arith/secure.h"
+#include "base/secure.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ using std::uint32_t;
 using std::uint8_t;
 
 constexpr std::int32_t kOk = 0;
-constexpr std::int32_t kBadWordSize = -600;
-constexpr std::int32_t kNullPointer = -601;
-constexpr std::int32_t kNoMemory = -602;
-constexpr std::int32_t kFileError = -603;
-constexpr std::int32_t kBadCipherLength = -605;
-constexpr std::int32_t kBadPadding = -606;
-constexpr std::int32_t kBadMode = -607;
-constexpr std::int32_t kBadRunLength = -608;
-constexpr std::int32_t kBadPlainLength = -609;
 
 constexpr size_t kMaxBlock = 16;
 
@@ -185,7 +177,7 @@ std::int32_t several_blocks(const uint8_t *input, size_t len, uint8_t *output, c
                             uint8_t *iv) {
   using C = Cipher<N>;
   constexpr size_t b = kBlock<N>;
-  if (len % b != 0) return kBadRunLength;
+  if (len % b != 0) return ZC_ERR_SPECK_BLOCK_LENGTH;
   if constexpr ((M == Mode::CBC && Encrypt) || M == Mode::OFB) {
     Block in, turn[2];
     const uint8_t *chain = iv;
@@ -228,7 +220,7 @@ std::int32_t with_word_size(uint32_t wordSizeBits, F &&f) {
     case 32: return f(std::integral_constant<unsigned, 32>{});
     case 48: return f(std::integral_constant<unsigned, 48>{});
     case 64: return f(std::integral_constant<unsigned, 64>{});
-    default: return kBadWordSize;
+    default: return ZC_ERR_SPECK_BAD_PARAMETERS;
   }
 }
 
@@ -265,7 +257,7 @@ template <unsigned N, Mode M, bool IVIn, bool Pad>
 std::int32_t encrypt_buffer_n(const uint8_t *in, size_t n, uint8_t *out, uint32_t *out_size, const uint8_t *key,
                               const uint8_t *iv, uint32_t m) {
   constexpr size_t b = kBlock<N>;
-  if (!Pad && n % b != 0) return kBadPlainLength;
+  if (!Pad && n % b != 0) return ZC_ERR_SPECK_PLAIN_LENGTH;
   RoundKeys<N> rk;
   Block chain;
   std::int32_t rc = initial_iv<N, M, IVIn>(chain.bytes, iv);
@@ -302,7 +294,7 @@ template <unsigned N, Mode M, bool IVIn, bool Pad, bool Text>
 std::int32_t decrypt_buffer_n(const uint8_t *in, size_t n, uint8_t *out, uint32_t *out_size, const uint8_t *key,
                               const uint8_t *iv, uint32_t m) {
   constexpr size_t b = kBlock<N>;
-  if (n % b != 0 || (IVIn && n < b)) return kBadCipherLength;
+  if (n % b != 0 || (IVIn && n < b)) return ZC_ERR_SPECK_CIPHER_LENGTH;
   RoundKeys<N> rk;
   Block chain;
   if constexpr (M != Mode::ECB) std::memcpy(chain.bytes, IVIn ? in : iv, b);
@@ -320,7 +312,7 @@ std::int32_t decrypt_buffer_n(const uint8_t *in, size_t n, uint8_t *out, uint32_
   rc = one_block<N, M, false>(in + body, plain.bytes, rk.K, m, chain.bytes);
   if (rc != kOk) return rc;
   uint32_t c;
-  if (!padding_valid<b>(plain.bytes, c)) return kBadPadding;
+  if (!padding_valid<b>(plain.bytes, c)) return ZC_ERR_SPECK_BAD_PADDING;
   std::memcpy(out + body, plain.bytes, b - c);
   if constexpr (Text) {
     out[body + b - c] = 0;
@@ -338,7 +330,7 @@ std::int32_t encrypt_buffer(const uint8_t *in, size_t n, uint8_t *out, uint32_t 
   constexpr bool takes_iv = M != Mode::ECB && !IVIn;
   if (key == nullptr || (takes_iv && iv == nullptr) || in == nullptr || out == nullptr ||
       (Pad && out_size == nullptr))
-    return kNullPointer;
+    return ZC_ERR_SPECK_NULL;
   return with_word_size(wordSizeBits, [&](auto N) {
     return encrypt_buffer_n<N.value, M, IVIn, Pad>(in, n, out, out_size, key, iv, m);
   });
@@ -347,7 +339,7 @@ std::int32_t encrypt_buffer(const uint8_t *in, size_t n, uint8_t *out, uint32_t 
 template <Mode M, bool IVIn, bool Pad>
 std::int32_t encrypt_string(const char *text, uint8_t *out, uint32_t *out_size, const uint8_t *key,
                             const uint8_t *iv, uint32_t wordSizeBits, uint32_t m) {
-  if (text == nullptr) return kNullPointer;
+  if (text == nullptr) return ZC_ERR_SPECK_NULL;
   return encrypt_buffer<M, IVIn, Pad>(reinterpret_cast<const uint8_t *>(text), std::strlen(text), out, out_size,
                                       key, iv, wordSizeBits, m);
 }
@@ -358,7 +350,7 @@ std::int32_t decrypt_buffer(const uint8_t *in, size_t n, uint8_t *out, uint32_t 
   constexpr bool takes_iv = M != Mode::ECB && !IVIn;
   if (key == nullptr || (takes_iv && iv == nullptr) || in == nullptr || out == nullptr ||
       (Pad && !Text && out_size == nullptr))
-    return kNullPointer;
+    return ZC_ERR_SPECK_NULL;
   return with_word_size(wordSizeBits, [&](auto N) {
     return decrypt_buffer_n<N.value, M, IVIn, Pad, Text>(in, n, out, out_size, key, iv, m);
   });
@@ -378,14 +370,14 @@ std::int32_t encrypt_file_n(const char *in_path, const char *out_path, const uin
   constexpr size_t b = kBlock<N>, chunk_size = kChunk<N>;
   RoundKeys<N> rk;
   zc::FileReader input(in_path);
-  if (!input.ok()) return kFileError;
+  if (!input.ok()) return ZC_ERR_SPECK_FILE;
   zc::AtomicFileWriter output(out_path);
-  if (!output.ok()) return kFileError;
+  if (!output.ok()) return ZC_ERR_SPECK_FILE;
   // A length known in advance is checked before any work; a stream whose
   // length cannot be told is checked when it ends.
   if (!Pad) {
     const long long size = input.size();
-    if (size >= 0 && static_cast<unsigned long long>(size) % b != 0) return kBadPlainLength;
+    if (size >= 0 && static_cast<unsigned long long>(size) % b != 0) return ZC_ERR_SPECK_PLAIN_LENGTH;
   }
   Block chain;
   std::int32_t rc = initial_iv<N, M, IVIn>(chain.bytes, iv);
@@ -394,37 +386,37 @@ std::int32_t encrypt_file_n(const char *in_path, const char *out_path, const uin
   if (rc != kOk) return rc;
   // The chunk holds plain text: it is wiped before it is freed.
   zc::WipedBuffer chunk(chunk_size);
-  if (chunk.data() == nullptr) return kNoMemory;
+  if (chunk.data() == nullptr) return ZC_ERR_SPECK_NO_MEMORY;
   uint8_t *buf = chunk.data();
-  if (IVIn && !output.write_all(chain.bytes, b)) return kFileError;
+  if (IVIn && !output.write_all(chain.bytes, b)) return ZC_ERR_SPECK_FILE;
 
   for (;;) {
     const ssize_t got = input.read_full(buf, chunk_size);
-    if (got < 0) return kFileError;
+    if (got < 0) return ZC_ERR_SPECK_FILE;
     const size_t count = static_cast<size_t>(got);
     if (count == chunk_size) {
       rc = several_blocks<N, M, true>(buf, count, buf, rk.K, m, chain.bytes);
       if (rc != kOk) return rc;
-      if (!output.write_all(buf, count)) return kFileError;
+      if (!output.write_all(buf, count)) return ZC_ERR_SPECK_FILE;
       continue;
     }
     // The end of the input (a read of 0 bytes included).
-    if (!Pad && count % b != 0) return kBadPlainLength;
+    if (!Pad && count % b != 0) return ZC_ERR_SPECK_PLAIN_LENGTH;
     const size_t whole = count - count % b;
     rc = several_blocks<N, M, true>(buf, whole, buf, rk.K, m, chain.bytes);
     if (rc != kOk) return rc;
-    if (!output.write_all(buf, whole)) return kFileError;
+    if (!output.write_all(buf, whole)) return ZC_ERR_SPECK_FILE;
     if constexpr (Pad) {
       Block last, cipher;
       std::memcpy(last.bytes, buf + whole, count - whole);
       Padding_cipherlane(last.bytes, static_cast<uint32_t>(b), static_cast<uint32_t>(count - whole));
       rc = one_block<N, M, true>(last.bytes, cipher.bytes, rk.K, m, chain.bytes);
       if (rc != kOk) return rc;
-      if (!output.write_all(cipher.bytes, b)) return kFileError;
+      if (!output.write_all(cipher.bytes, b)) return ZC_ERR_SPECK_FILE;
     }
     break;
   }
-  return output.commit() ? kOk : kFileError;
+  return output.commit() ? kOk : ZC_ERR_SPECK_FILE;
 }
 
 template <unsigned N, Mode M, bool IVIn, bool Pad>
@@ -433,25 +425,25 @@ std::int32_t decrypt_file_n(const char *in_path, const char *out_path, const uin
   constexpr size_t b = kBlock<N>, chunk_size = kChunk<N>;
   RoundKeys<N> rk;
   zc::FileReader input(in_path);
-  if (!input.ok()) return kFileError;
+  if (!input.ok()) return ZC_ERR_SPECK_FILE;
   zc::AtomicFileWriter output(out_path);
-  if (!output.ok()) return kFileError;
+  if (!output.ok()) return ZC_ERR_SPECK_FILE;
   Block chain;
   if constexpr (M != Mode::ECB && !IVIn) std::memcpy(chain.bytes, iv, b);
   std::int32_t rc = Cipher<N>::expand(key, m, rk.K);
   if (rc != kOk) return rc;
   // The chunk holds plain text: it is wiped before it is freed.
   zc::WipedBuffer chunk(chunk_size);
-  if (chunk.data() == nullptr) return kNoMemory;
+  if (chunk.data() == nullptr) return ZC_ERR_SPECK_NO_MEMORY;
   uint8_t *buf = chunk.data();
 
   const long long size = input.size();
   if (size >= 0 && (static_cast<unsigned long long>(size) % b != 0 || (IVIn && static_cast<size_t>(size) < b)))
-    return kBadCipherLength;
+    return ZC_ERR_SPECK_CIPHER_LENGTH;
   if constexpr (IVIn) {
     const ssize_t got = input.read_full(chain.bytes, b);
-    if (got < 0) return kFileError;
-    if (static_cast<size_t>(got) < b) return kBadCipherLength;
+    if (got < 0) return ZC_ERR_SPECK_FILE;
+    if (static_cast<size_t>(got) < b) return ZC_ERR_SPECK_CIPHER_LENGTH;
   }
 
   // Stream with the last block held back, since only the end of the input
@@ -460,31 +452,31 @@ std::int32_t decrypt_file_n(const char *in_path, const char *out_path, const uin
   size_t have = 0;
   for (;;) {
     const ssize_t got = input.read_full(buf + have, chunk_size - have);
-    if (got < 0) return kFileError;
+    if (got < 0) return ZC_ERR_SPECK_FILE;
     have += static_cast<size_t>(got);
     if (have < chunk_size) break;  // end of the input
     rc = several_blocks<N, M, false>(buf, chunk_size - b, buf, rk.K, m, chain.bytes);
     if (rc != kOk) return rc;
-    if (!output.write_all(buf, chunk_size - b)) return kFileError;
+    if (!output.write_all(buf, chunk_size - b)) return ZC_ERR_SPECK_FILE;
     std::memcpy(buf, buf + chunk_size - b, b);
     have = b;
   }
-  if (have % b != 0) return kBadCipherLength;
+  if (have % b != 0) return ZC_ERR_SPECK_CIPHER_LENGTH;
   if (have != 0) {
     const size_t body = Pad ? have - b : have;
     rc = several_blocks<N, M, false>(buf, body, buf, rk.K, m, chain.bytes);
     if (rc != kOk) return rc;
-    if (!output.write_all(buf, body)) return kFileError;
+    if (!output.write_all(buf, body)) return ZC_ERR_SPECK_FILE;
     if constexpr (Pad) {
       Block plain;
       rc = one_block<N, M, false>(buf + body, plain.bytes, rk.K, m, chain.bytes);
       if (rc != kOk) return rc;
       uint32_t c;
-      if (!padding_valid<b>(plain.bytes, c)) return kBadPadding;
-      if (!output.write_all(plain.bytes, b - c)) return kFileError;
+      if (!padding_valid<b>(plain.bytes, c)) return ZC_ERR_SPECK_BAD_PADDING;
+      if (!output.write_all(plain.bytes, b - c)) return ZC_ERR_SPECK_FILE;
     }
   }
-  return output.commit() ? kOk : kFileError;
+  return output.commit() ? kOk : ZC_ERR_SPECK_FILE;
 }
 
 template <Mode M, bool IVIn, bool Pad, bool Encrypt>
@@ -492,7 +484,7 @@ std::int32_t crypt_file(const char *in_path, const char *out_path, const uint8_t
                         uint32_t wordSizeBits, uint32_t m) {
   constexpr bool takes_iv = M != Mode::ECB && !IVIn;
   if (in_path == nullptr || out_path == nullptr || key == nullptr || (takes_iv && iv == nullptr))
-    return kNullPointer;
+    return ZC_ERR_SPECK_NULL;
   return with_word_size(wordSizeBits, [&](auto N) {
     if constexpr (Encrypt) {
       return encrypt_file_n<N.value, M, IVIn, Pad>(in_path, out_path, key, iv, m);
@@ -518,7 +510,7 @@ std::int32_t with_form(uint32_t mode, bool iv_in, bool padding, F &&f) {
     case 0: return pad(ModeC<Mode::ECB>{}, std::false_type{});
     case 1: return iv_in ? pad(ModeC<Mode::CBC>{}, std::true_type{}) : pad(ModeC<Mode::CBC>{}, std::false_type{});
     case 2: return iv_in ? pad(ModeC<Mode::OFB>{}, std::true_type{}) : pad(ModeC<Mode::OFB>{}, std::false_type{});
-    default: return kBadMode;
+    default: return ZC_ERR_SPECK_BAD_MODE;
   }
 }
 
@@ -528,13 +520,13 @@ std::int32_t with_form(uint32_t mode, bool iv_in, bool padding, F &&f) {
 // C entry points
 
 extern "C" std::int32_t Xor_cipherlane(const uint8_t *a, uint32_t aLength, const uint8_t *b, uint8_t *res) {
-  if (aLength != 0 && (a == nullptr || b == nullptr || res == nullptr)) return kNullPointer;
+  if (aLength != 0 && (a == nullptr || b == nullptr || res == nullptr)) return ZC_ERR_SPECK_NULL;
   for (uint32_t i = 0; i < aLength; ++i) res[i] = static_cast<uint8_t>(a[i] ^ b[i]);
   return kOk;
 }
 
 extern "C" std::int32_t Padding_cipherlane(uint8_t *P, uint32_t PLength, uint32_t p) {
-  if (P == nullptr && p < PLength) return kNullPointer;
+  if (P == nullptr && p < PLength) return ZC_ERR_SPECK_NULL;
   for (uint32_t i = p; i < PLength; ++i) P[i] = static_cast<uint8_t>(PLength - p);
   return kOk;
 }
@@ -542,26 +534,26 @@ extern "C" std::int32_t Padding_cipherlane(uint8_t *P, uint32_t PLength, uint32_
 // Block steps: 6 one-block and 6 multi-block steps per word size.
 #define ZC_BLOCK_STEPS(n)                                                                                       \
   extern "C" std::int32_t BlockECB##n##_speck(const uint8_t *P, uint8_t *C, const Elem<n> *K, uint32_t ksw) {   \
-    if (P == nullptr || C == nullptr || K == nullptr) return kNullPointer;                                      \
+    if (P == nullptr || C == nullptr || K == nullptr) return ZC_ERR_SPECK_NULL;                                      \
     return one_block<n, Mode::ECB, true>(P, C, K, ksw, nullptr);                                                \
   }                                                                                                             \
   extern "C" std::int32_t InvBlockECB##n##_speck(const uint8_t *C, uint8_t *D, const Elem<n> *K, uint32_t ksw) { \
-    if (C == nullptr || D == nullptr || K == nullptr) return kNullPointer;                                      \
+    if (C == nullptr || D == nullptr || K == nullptr) return ZC_ERR_SPECK_NULL;                                      \
     return one_block<n, Mode::ECB, false>(C, D, K, ksw, nullptr);                                               \
   }                                                                                                             \
   extern "C" std::int32_t BlockCBC##n##_speck(uint8_t *P, uint8_t *C, const Elem<n> *K, uint32_t ksw,          \
                                               uint8_t *copy_IV) {                                               \
-    if (P == nullptr || C == nullptr || K == nullptr || copy_IV == nullptr) return kNullPointer;               \
+    if (P == nullptr || C == nullptr || K == nullptr || copy_IV == nullptr) return ZC_ERR_SPECK_NULL;               \
     return one_block<n, Mode::CBC, true>(P, C, K, ksw, copy_IV);                                                \
   }                                                                                                             \
   extern "C" std::int32_t InvBlockCBC##n##_speck(const uint8_t *C, uint8_t *D, const Elem<n> *K, uint32_t ksw, \
                                                  uint8_t *copy_IV) {                                            \
-    if (C == nullptr || D == nullptr || K == nullptr || copy_IV == nullptr) return kNullPointer;               \
+    if (C == nullptr || D == nullptr || K == nullptr || copy_IV == nullptr) return ZC_ERR_SPECK_NULL;               \
     return one_block<n, Mode::CBC, false>(C, D, K, ksw, copy_IV);                                               \
   }                                                                                                             \
   extern "C" std::int32_t BlockOFB##n##_speck(const uint8_t *input, uint8_t *output, const Elem<n> *K,         \
                                               uint32_t ksw, uint8_t *copy_IV) {                                 \
-    if (input == nullptr || output == nullptr || K == nullptr || copy_IV == nullptr) return kNullPointer;      \
+    if (input == nullptr || output == nullptr || K == nullptr || copy_IV == nullptr) return ZC_ERR_SPECK_NULL;      \
     return one_block<n, Mode::OFB, true>(input, output, K, ksw, copy_IV);                                       \
   }                                                                                                             \
   extern "C" std::int32_t InvBlockOFB##n##_speck(const uint8_t *input, uint8_t *output, const Elem<n> *K,      \
@@ -577,13 +569,13 @@ extern "C" std::int32_t Padding_cipherlane(uint8_t *P, uint32_t PLength, uint32_
   extern "C" std::int32_t SeveralBlock##name##n##_speck(const uint8_t *input, uint32_t len_input,             \
                                                         uint8_t *output, const Elem<n> *K,                    \
                                                         uint32_t ksw ZC_IV_PARAM_##name) {                    \
-    if (input == nullptr || output == nullptr || K == nullptr || ZC_IV_NULL_##name) return kNullPointer;      \
+    if (input == nullptr || output == nullptr || K == nullptr || ZC_IV_NULL_##name) return ZC_ERR_SPECK_NULL;      \
     return several_blocks<n, M, true>(input, len_input, output, K, ksw, ZC_IV_ARG_##name);                     \
   }                                                                                                            \
   extern "C" std::int32_t InvSeveralBlock##name##n##_speck(const uint8_t *input, uint32_t len_input,          \
                                                            uint8_t *output, const Elem<n> *K,                 \
                                                            uint32_t ksw ZC_IV_PARAM_##name) {                 \
-    if (input == nullptr || output == nullptr || K == nullptr || ZC_IV_NULL_##name) return kNullPointer;      \
+    if (input == nullptr || output == nullptr || K == nullptr || ZC_IV_NULL_##name) return ZC_ERR_SPECK_NULL;      \
     return several_blocks<n, M, false>(input, len_input, output, K, ksw, ZC_IV_ARG_##name);                    \
   }
 #define ZC_IV_PARAM_ECB
@@ -710,7 +702,7 @@ extern "C" std::int32_t SPECK_EncryptString(const char *inputString, uint8_t *ou
                                             uint32_t *outputSizeBytes, const uint8_t *Key, uint32_t wordSizeBits,
                                             uint32_t keySizeWord, bool IVIn, const uint8_t *IV, bool padding,
                                             uint32_t mode) {
-  if (inputString == nullptr) return kNullPointer;
+  if (inputString == nullptr) return ZC_ERR_SPECK_NULL;
   return with_form(mode, IVIn, padding, [&](auto M, auto I, auto P) {
     return encrypt_string<M.value, I.value, P.value>(inputString, outputBuffer, outputSizeBytes, Key, IV,
                                                      wordSizeBits, keySizeWord);

@@ -11,7 +11,7 @@
 #ifndef ZC_PLATFORM_RTL_CLASSES_H
 #define ZC_PLATFORM_RTL_CLASSES_H
 
-#include "arith/fileio.h"
+#include "base/fileio.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "platform/rtl/SysUtils.h"
 
-#include "arith/secure.h"
+#include "base/secure.h"
 #include "platform/rtl/Text.h"
 
 #include <cmath>

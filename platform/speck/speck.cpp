@@ -3,6 +3,7 @@
 // Words of 24 and 48 bits live in 32- and 64-bit integers and are masked
 // after every addition and rotation. Each (n, m) parameter set has its own
 // fully unrolled instantiation, chosen once per call from `keySizeWords`.
+#include "base/error_codes.h"
 #include "platform/speck/speck.h"
 
 #include <cstddef>
@@ -10,12 +11,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "arith/secure.h"
+#include "base/secure.h"
 
 namespace {
-
-constexpr std::int32_t kNullPointer = -601;
-constexpr std::int32_t kBadKeyLength = -604;
 
 template <unsigned N>
 struct Speck {
@@ -183,25 +181,25 @@ struct Speck {
       if (m == 3) return f(integral_constant<unsigned, 3>{}, integral_constant<unsigned, 33>{});
       if (m == 4) return f(integral_constant<unsigned, 4>{}, integral_constant<unsigned, 34>{});
     }
-    return kBadKeyLength;
+    return ZC_ERR_SPECK_KEY_LENGTH;
   }
 
   static std::int32_t key_expansion(const std::uint8_t *key, std::uint32_t m, Elem *K) {
-    if (key == nullptr || K == nullptr) return kNullPointer;
+    if (key == nullptr || K == nullptr) return ZC_ERR_SPECK_NULL;
     return with_params(m, [&](auto M, auto T) {
       expand<M.value, T.value>(key, K);
       return 0;
     });
   }
   static std::int32_t encryption(const std::uint8_t *in, const Elem *K, std::uint32_t m, std::uint8_t *out) {
-    if (in == nullptr || K == nullptr || out == nullptr) return kNullPointer;
+    if (in == nullptr || K == nullptr || out == nullptr) return ZC_ERR_SPECK_NULL;
     return with_params(m, [&](auto, auto T) {
       encrypt<T.value>(in, K, out);
       return 0;
     });
   }
   static std::int32_t decryption(const std::uint8_t *in, const Elem *K, std::uint32_t m, std::uint8_t *out) {
-    if (in == nullptr || K == nullptr || out == nullptr) return kNullPointer;
+    if (in == nullptr || K == nullptr || out == nullptr) return ZC_ERR_SPECK_NULL;
     return with_params(m, [&](auto, auto T) {
       decrypt<T.value>(in, K, out);
       return 0;

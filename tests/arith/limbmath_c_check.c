@@ -1,5 +1,10 @@
 /* Compiled as C: the integer library's header must stay usable from C. */
 #include "arith/limbmath.h"
+#include "base/error.h"
+
+/* The named codes are plain C constants. */
+_Static_assert(ZC_ERR_MODULUS_ZERO == -8 && ZC_ERR_RSA_DECRYPTION == -314 && ZC_ERR_ED448_BAD_SIGNATURE == -1808,
+               "named error codes");
 
 int limbmath_c_check(void) {
   static intbase32 a, b, c;

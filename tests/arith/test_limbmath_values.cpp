@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "arith/bytes.h"
+#include "base/bytes.h"
 #include "arith/limbmath.h"
 #include "limbmath_testing.h"
 #include "support/testutil.h"

@@ -5,10 +5,12 @@
  * unit; inside every group the last two digits 01, 02 and 03 mean a NULL
  * pointer argument, a failed allocation and a file that fails to open.
  */
-#ifndef ZC_ARITH_ERROR_H
-#define ZC_ARITH_ERROR_H
+#ifndef ZC_BASE_ERROR_H
+#define ZC_BASE_ERROR_H
 
 #include <stdint.h>
+
+#include "base/error_codes.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -2,8 +2,8 @@
 //
 // One of each: units wipe secrets with secure_wipe and compare MACs, tags and
 // padding with ct_equal; nobody writes another.
-#ifndef ZC_ARITH_SECURE_H
-#define ZC_ARITH_SECURE_H
+#ifndef ZC_BASE_SECURE_H
+#define ZC_BASE_SECURE_H
 
 #include <cstddef>
 #include <cstdint>

@@ -1,34 +1,31 @@
-#include "arith/error.h"
+#include "base/error.h"
+
+#include <gtest/gtest.h>
 
 #include <cstring>
-#include <string_view>
+#include <string>
+#include <vector>
 
 namespace {
 
-struct CodeText {
+struct Expected {
   int32_t code;
-  std::string_view text;
+  const char *text;
 };
 
-constexpr std::string_view kSubtractionTooSmall = "a is less than b in subtraction!";
-constexpr std::string_view kDecrementZero = "can't decrement a because a == 0!";
-constexpr std::string_view kMontgomeryMPrime = "in Montgomery, m' is not equal to -m^(-1) mod 2^16 !";
-constexpr std::string_view kWrongHmac = "The HMAC is not the right one!";
-constexpr std::string_view kRsaMessageTooLong = "in RSA, the message is too long!";
-
-// Exact codes; consulted only after the xx01/xx02/xx03 remainder rule.
-constexpr CodeText kTable[] = {
-    {-4, kSubtractionTooSmall},
-    {-911, kSubtractionTooSmall},
-    {-411, kSubtractionTooSmall},
-    {-5, kDecrementZero},
-    {-912, kDecrementZero},
-    {-412, kDecrementZero},
+// The exact-code table, typed in from the published list of messages.
+const Expected kExact[] = {
+    {-4, "a is less than b in subtraction!"},
+    {-911, "a is less than b in subtraction!"},
+    {-411, "a is less than b in subtraction!"},
+    {-5, "can't decrement a because a == 0!"},
+    {-912, "can't decrement a because a == 0!"},
+    {-412, "can't decrement a because a == 0!"},
     {-7, "division by zero !"},
     {-8, "a modulus is equal to zero!"},
-    {-9, kMontgomeryMPrime},
-    {-913, kMontgomeryMPrime},
-    {-413, kMontgomeryMPrime},
+    {-9, "in Montgomery, m' is not equal to -m^(-1) mod 2^16 !"},
+    {-913, "in Montgomery, m' is not equal to -m^(-1) mod 2^16 !"},
+    {-413, "in Montgomery, m' is not equal to -m^(-1) mod 2^16 !"},
     {-10, "the gcd of a and mod is not 1 so it's impossible to compute the inverse of Mod(a, mod)"},
     {-11, "in Barrett reduction, the element x is too long!"},
     {-12, "the generation of random int fails!"},
@@ -42,7 +39,7 @@ constexpr CodeText kTable[] = {
     {-100, "in SHA 2, the operands must be 32-bit elements or 64-bit elements!"},
     {-104, "SHA 2 versions are 256, 384 or 512!"},
     {-105, "in SHA 2, the message to hash is too long !"},
-    {-106, kWrongHmac},
+    {-106, "The HMAC is not the right one!"},
     {-107, "sha-1 is supported only for signature verification and decryption"},
     {-200, "in AES GCM, the tag is not the right one!"},
     {-204, "in AES, the length of the tag T must be < 128 bits!"},
@@ -64,16 +61,16 @@ constexpr CodeText kTable[] = {
     {-315, "in RSA PSS, the encoding fails!"},
     {-316, "in RSA PSS, the signature is inconsistent!"},
     {-317, "in Convertchartointbase8_rsa, the length of M < len_m"},
-    {-318, kRsaMessageTooLong},
-    {-319, kRsaMessageTooLong},
-    {-320, kRsaMessageTooLong},
-    {-321, kRsaMessageTooLong},
-    {-322, kRsaMessageTooLong},
-    {-323, kRsaMessageTooLong},
-    {-324, kRsaMessageTooLong},
-    {-325, kRsaMessageTooLong},
-    {-326, kRsaMessageTooLong},
-    {-327, kRsaMessageTooLong},
+    {-318, "in RSA, the message is too long!"},
+    {-319, "in RSA, the message is too long!"},
+    {-320, "in RSA, the message is too long!"},
+    {-321, "in RSA, the message is too long!"},
+    {-322, "in RSA, the message is too long!"},
+    {-323, "in RSA, the message is too long!"},
+    {-324, "in RSA, the message is too long!"},
+    {-325, "in RSA, the message is too long!"},
+    {-326, "in RSA, the message is too long!"},
+    {-327, "in RSA, the message is too long!"},
     {-400, "in Ed25519, the element of the field is too long!"},
     {-404, "a is not modulo Modulo_Field25519!"},
     {-405, "in Ed25519, P1.z == 0 or P2.z == 0!"},
@@ -116,7 +113,7 @@ constexpr CodeText kTable[] = {
     {-1004, "the length of the output is not supported by these SHA-3 basic functions. Please use SHA3XOF instead."},
     {-1005, "the version is not supported by these SHA-3 Extendable-Output functions. Please use version = 256 or version = 512."},
     {-1006, "the rate is not the right !"},
-    {-1007, kWrongHmac},
+    {-1007, "The HMAC is not the right one!"},
     {-1104, "In pbkdf2, the hash function should be sha2 or sha3!"},
     {-1405, "In Argon2, the output is too short, must be >= 4!"},
     {-1406, "In Argon2, the state is a reused state!"},
@@ -125,36 +122,66 @@ constexpr CodeText kTable[] = {
     {-1411, "In Argon2, the counter must be >= 1!"},
     {-1506, "In Blake2b, the state is a reused state!"},
     {-1513, "In Blake2b, the parameters are incorrect!"},
-    {-1704, "The RFC 5480 recommends SHA-256 for p-256 curve, SHA-384 for p-384 curve and SHA-512 for p-521 curve."},
-};
+    {-1704, "The RFC 5480 recommends SHA-256 for p-256 curve, SHA-384 for p-384 curve and SHA-512 for p-521 curve."},};
 
-static_assert(sizeof(kTable) / sizeof(kTable[0]) == 108, "the table holds 108 exact codes");
+std::string message_of(int32_t code, std::vector<char> &buf) {
+  buf.assign(ERROR_MESSAGE_SIZE + 16, '\x55');
+  ErrorMessage(code, buf.data());
+  return std::string(buf.data());
+}
 
-std::string_view text_for(int32_t error) {
-  // The remainder rule comes first: any code ending in 01, 02 or 03 of its
-  // group gets the generic text, whatever the group.
-  switch (error % 100) {
-    case -1: return "a pointer is NULL!";
-    case -2: return "a malloc FAILS!";
-    case -3: return "a file fails to open!";
-    default: break;
+// Everything after the text's NUL up to byte 2000 is zero, and nothing
+// beyond the 2000th byte was touched.
+void expect_zero_tail(const std::vector<char> &buf, std::size_t text_len) {
+  for (std::size_t i = text_len; i < ERROR_MESSAGE_SIZE; ++i) ASSERT_EQ(buf[i], 0) << "byte " << i;
+  for (std::size_t i = ERROR_MESSAGE_SIZE; i < buf.size(); ++i) ASSERT_EQ(buf[i], '\x55') << "byte " << i;
+}
+
+TEST(ErrorMessage, EveryExactCodeGivesItsText) {
+  std::vector<char> buf;
+  for (const Expected &e : kExact) {
+    const std::string got = message_of(e.code, buf);
+    EXPECT_EQ(got, std::string("error : ") + e.text) << "code " << e.code;
+    expect_zero_tail(buf, got.size());
   }
-  for (const CodeText &entry : kTable)
-    if (entry.code == error) return entry.text;
-  return {};
+}
+
+TEST(ErrorMessage, RemainderRuleComesBeforeTheTable) {
+  struct Case {
+    int32_t code;
+    const char *text;
+  };
+  const Case cases[] = {
+      {-1, "a pointer is NULL!"},    {-101, "a pointer is NULL!"},  {-601, "a pointer is NULL!"},
+      {-1401, "a pointer is NULL!"}, {-1501, "a pointer is NULL!"}, {-1801, "a pointer is NULL!"},
+      {-2, "a malloc FAILS!"},       {-102, "a malloc FAILS!"},     {-1002, "a malloc FAILS!"},
+      {-3, "a file fails to open!"}, {-103, "a file fails to open!"}, {-603, "a file fails to open!"},
+      {-1603, "a file fails to open!"}, {-123456701, "a pointer is NULL!"},
+  };
+  std::vector<char> buf;
+  for (const Case &c : cases) {
+    const std::string got = message_of(c.code, buf);
+    EXPECT_EQ(got, std::string("error : ") + c.text) << "code " << c.code;
+    expect_zero_tail(buf, got.size());
+  }
+}
+
+TEST(ErrorMessage, UnknownCodesGiveTheBareText) {
+  const int32_t codes[] = {0, 1, 101, 1001, -6, -20, -99, -1804, -1800, -1812, INT32_MIN, INT32_MAX};
+  std::vector<char> buf;
+  for (int32_t code : codes) {
+    EXPECT_EQ(message_of(code, buf), "unknown error!") << "code " << code;
+    expect_zero_tail(buf, std::strlen("unknown error!"));
+  }
+}
+
+TEST(ErrorMessage, SharedTexts) {
+  std::vector<char> a, b;
+  EXPECT_EQ(message_of(-106, a), message_of(-1007, b));
+  EXPECT_EQ(message_of(-318, a), message_of(-327, b));
+  const std::string rsa = message_of(-300, a);
+  ASSERT_GE(rsa.size(), 8u);
+  EXPECT_EQ(rsa.substr(rsa.size() - 8), "4096 ! \n");
 }
 
 }  // namespace
-
-extern "C" void ErrorMessage(int32_t error, char *message) {
-  constexpr std::string_view kPrefix = "error : ";
-  constexpr std::string_view kUnknown = "unknown error!";
-  std::memset(message, 0, ERROR_MESSAGE_SIZE);
-  const std::string_view text = text_for(error);
-  if (text.empty()) {
-    std::memcpy(message, kUnknown.data(), kUnknown.size());
-    return;
-  }
-  std::memcpy(message, kPrefix.data(), kPrefix.size());
-  std::memcpy(message + kPrefix.size(), text.data(), text.size());
-}

@@ -4,8 +4,8 @@
 // refuses directories, retries interrupted reads and tells end of file apart
 // from a read error, so no caller ever hashes a partial read as if it were
 // the whole file.
-#ifndef ZC_ARITH_FILEIO_H
-#define ZC_ARITH_FILEIO_H
+#ifndef ZC_BASE_FILEIO_H
+#define ZC_BASE_FILEIO_H
 
 #include <cstddef>
 #include <string>

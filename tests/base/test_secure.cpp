@@ -1,6 +1,6 @@
-#include "arith/bytes.h"
-#include "arith/fileio.h"
-#include "arith/secure.h"
+#include "base/bytes.h"
+#include "base/fileio.h"
+#include "base/secure.h"
 
 #include <gtest/gtest.h>
 

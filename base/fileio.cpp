@@ -1,4 +1,4 @@
-#include "arith/fileio.h"
+#include "base/fileio.h"
 
 #include <cerrno>
 #include <fcntl.h>
