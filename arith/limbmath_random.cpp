@@ -4,8 +4,9 @@
 #include "base/bytes.h"
 #include "arith/limbmath.h"
 #include "arith/random.h"
-#include "base/error_codes.h"
 #include "base/secure.h"
+
+#include "base/error_codes.h"
 
 namespace zc::bignum {
 

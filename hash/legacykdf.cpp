@@ -2,12 +2,12 @@
 // block index, the running value as the key of a keyed SHA-512 with a 64-byte
 // pad, nothing for a counter of 0) are what keys stored with it rely on: do
 // not bring it closer to the RFC.
-#include "base/error_codes.h"
 #include "hash/legacykdf.h"
 
 #include <cstring>
 #include <limits>
 
+#include "base/error_codes.h"
 #include "base/bytes.h"
 #include "arith/limbmath.h"
 #include "base/secure.h"

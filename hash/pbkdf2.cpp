@@ -6,12 +6,12 @@
 // block (U, 0x80, zeros, the bit length of pad plus U). The SHA-3 and SHAKE
 // PRFs likewise keep the sponges after the two pads: the HMACs of the sha3
 // unit, keyed once.
-#include "base/error_codes.h"
 #include "hash/pbkdf2.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "base/error_codes.h"
 #include "base/bytes.h"
 #include "arith/limbmath.h"
 #include "base/secure.h"

@@ -5,18 +5,19 @@
 // padded in a local buffer, with the message length counted in 64 bits
 // (SHA-1, SHA-256) or 128 bits (SHA-384, SHA-512), so every length gets its
 // FIPS 180-4 digest and nothing is allocated.
-#include "base/error_codes.h"
 #include "hash/sha2.h"
 
 #include <atomic>
 #include <cstring>
 #include <utility>
 
+#include "base/error_codes.h"
 #include "base/bytes.h"
 #include "base/fileio.h"
 #include "base/secure.h"
 #include "hash/sha2_constants.h"
 #include "hash/sha2_internal.h"
+#include "hash/sha2_hasher.h"
 
 namespace zc::sha2 {
 namespace {
@@ -219,16 +220,16 @@ void sha512_compress(std::uint64_t H[8], const std::uint8_t *p, std::size_t n, c
 // are 16 words; the length field is two words.
 template <class W, std::size_t Digest, const W *IV,
           void (*Compress)(W *, const std::uint8_t *, std::size_t, const W *) noexcept, const W *K>
-struct Algorithm {
+struct Spec {
   using Word = W;
   static constexpr std::size_t kBlock = 16 * sizeof(W), kLengthBytes = 2 * sizeof(W), kDigest = Digest;
   static constexpr const Word *kIV = IV;
   static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { Compress(H, p, n, K); }
 };
-using Sha1 = Algorithm<std::uint32_t, 20, kIV1, sha1_compress, kK1>;
-using Sha256 = Algorithm<std::uint32_t, 32, kIV256, sha256_compress, kK256>;
-using Sha384 = Algorithm<std::uint64_t, 48, kIV384, sha512_compress, kK512>;
-using Sha512 = Algorithm<std::uint64_t, 64, kIV512, sha512_compress, kK512>;
+using Sha1 = Spec<std::uint32_t, 20, kIV1, sha1_compress, kK1>;
+using Sha256 = Spec<std::uint32_t, 32, kIV256, sha256_compress, kK256>;
+using Sha384 = Spec<std::uint64_t, 48, kIV384, sha512_compress, kK512>;
+using Sha512 = Spec<std::uint64_t, 64, kIV512, sha512_compress, kK512>;
 
 // Number of chaining words the algorithm keeps (5 for SHA-1, else 8).
 template <class A>
@@ -399,6 +400,111 @@ void sha256_block_run(const std::uint8_t *blocks, std::size_t n, const std::uint
 void sha512_block_run(const std::uint8_t *blocks, std::size_t n, const std::uint64_t K[80],
                       std::uint64_t H[8]) noexcept {
   sha512_compress(H, blocks, n, standard_constants(K, kK512) ? kK512 : K);
+}
+
+// ---- Incremental hashing (hash/sha2_hasher.h) -----------------------------
+
+Hasher::Hasher(Algorithm a) noexcept : alg_(a) { reset(); }
+
+Hasher::~Hasher() {
+  secure_wipe(h_, sizeof h_);
+  secure_wipe(buf_, sizeof buf_);
+}
+
+void Hasher::reset() noexcept {
+  total_ = 0;
+  used_ = 0;
+  secure_wipe(buf_, sizeof buf_);
+  switch (alg_) {
+    case Algorithm::sha1:
+      for (std::size_t i = 0; i < 5; ++i) h_[i] = kIV1[i];
+      break;
+    case Algorithm::sha256:
+      for (std::size_t i = 0; i < 8; ++i) h_[i] = kIV256[i];
+      break;
+    case Algorithm::sha384:
+      for (std::size_t i = 0; i < 8; ++i) h_[i] = kIV384[i];
+      break;
+    case Algorithm::sha512:
+      for (std::size_t i = 0; i < 8; ++i) h_[i] = kIV512[i];
+      break;
+  }
+}
+
+void Hasher::compress(const std::uint8_t *blocks, std::size_t n) noexcept {
+  if (alg_ == Algorithm::sha384 || alg_ == Algorithm::sha512) {
+    sha512_compress(h_, blocks, n, kK512);
+    return;
+  }
+  std::uint32_t h[8];
+  const std::size_t words = alg_ == Algorithm::sha1 ? 5 : 8;
+  for (std::size_t i = 0; i < words; ++i) h[i] = static_cast<std::uint32_t>(h_[i]);
+  if (alg_ == Algorithm::sha1)
+    sha1_compress(h, blocks, n, kK1);
+  else
+    sha256_compress(h, blocks, n, kK256);
+  for (std::size_t i = 0; i < words; ++i) h_[i] = h[i];
+  secure_wipe(h, sizeof h);
+}
+
+void Hasher::update(const void *data, std::size_t n) noexcept {
+  const auto *p = static_cast<const std::uint8_t *>(data);
+  const std::size_t B = block_size(alg_);
+  total_ += n;
+  if (used_ != 0) {
+    const std::size_t take = n < B - used_ ? n : B - used_;
+    std::memcpy(buf_ + used_, p, take);
+    used_ += take;
+    p += take;
+    n -= take;
+    if (used_ < B) return;
+    compress(buf_, 1);
+    used_ = 0;
+  }
+  if (n >= B) {
+    compress(p, n / B);
+    p += n / B * B;
+    n %= B;
+  }
+  if (n != 0) std::memcpy(buf_, p, n);
+  used_ = n;
+}
+
+void Hasher::update_reversed(const void *data, std::size_t n) noexcept {
+  const auto *p = static_cast<const std::uint8_t *>(data);
+  std::uint8_t chunk[512];
+  while (n != 0) {
+    const std::size_t take = n < sizeof chunk ? n : sizeof chunk;
+    for (std::size_t i = 0; i < take; ++i) chunk[i] = p[n - 1 - i];
+    update(chunk, take);
+    n -= take;
+  }
+  secure_wipe(chunk, sizeof chunk);
+}
+
+void Hasher::final(std::uint8_t *out) noexcept {
+  const std::size_t B = block_size(alg_);
+  const std::size_t length_bytes = B == 128 ? 16 : 8;
+  const std::uint64_t bits = total_ << 3;
+  const std::uint64_t bits_high = total_ >> 61;
+  std::uint8_t pad[2 * 128] = {};
+  std::memcpy(pad, buf_, used_);
+  pad[used_] = 0x80;
+  const std::size_t size = used_ + 1 + length_bytes <= B ? B : 2 * B;
+  if (length_bytes == 16) store_be64(pad + size - 16, bits_high);
+  store_be64(pad + size - 8, bits);
+  compress(pad, size / B);
+  secure_wipe(pad, sizeof pad);
+  const std::size_t d = digest_size();
+  if (B == 128) {
+    for (std::size_t i = 0; i < d / 8; ++i) store_be64(out + 8 * i, h_[i]);
+  } else {
+    for (std::size_t i = 0; i < d / 4; ++i) store_be32(out + 4 * i, static_cast<std::uint32_t>(h_[i]));
+  }
+  secure_wipe(h_, sizeof h_);
+  secure_wipe(buf_, sizeof buf_);
+  used_ = 0;
+  total_ = 0;
 }
 
 }  // namespace zc::sha2

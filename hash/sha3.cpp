@@ -1,6 +1,5 @@
 // Keccak-f[1600], the SHA-3 and SHAKE hashes of buffers and files, and the
 // HMACs over them.
-#include "base/error_codes.h"
 #include "hash/sha3.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "base/error_codes.h"
 #include "base/bytes.h"
 #include "base/fileio.h"
 #include "base/secure.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/error_codes.h"
 #include "hash/keccak_sponge.h"
+#include "base/error_codes.h"
 #include "hash/sha3.h"
 
 namespace {

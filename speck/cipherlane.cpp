@@ -6,7 +6,6 @@
 // operations. The buffer and file operations run all whole blocks through
 // the multi-block step and handle the final (padded) block alone, so the
 // file form produces exactly the buffer form's bytes.
-#include "base/error_codes.h"
 #include "speck/cipherlane.h"
 
 #include <cstddef>
@@ -14,6 +13,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base/error_codes.h"
 #include "base/fileio.h"
 #include "arith/random.h"
 #include "base/secure.h"

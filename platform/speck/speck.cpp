@@ -3,7 +3,6 @@
 // Words of 24 and 48 bits live in 32- and 64-bit integers and are masked
 // after every addition and rotation. Each (n, m) parameter set has its own
 // fully unrolled instantiation, chosen once per call from `keySizeWords`.
-#include "base/error_codes.h"
 #include "platform/speck/speck.h"
 
 #include <cstddef>
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base/error_codes.h"
 #include "base/secure.h"
 
 namespace {

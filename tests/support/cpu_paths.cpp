@@ -26,17 +26,14 @@ std::vector<CpuPath> cpu_paths() {
     if (seen.insert(detected & ~disabled).second) paths.push_back({std::move(name), disabled});
   };
   add("all", 0);
-  add("no_avx512", kAvx512);
-  add("no_avx2", kAvx2Tier);
+  add("below_avx512", kAvx512);
+  add("below_avx2", kAvx2Tier);
   add("portable", kAll);
-  for (unsigned i = 0; i < zc::cpu::kFeatureCount; ++i) {
-    if (detected & (1u << i)) {
-      std::string name = std::string("no_") + zc::cpu::name(static_cast<Feature>(i));
-      for (char &c : name)
-        if (c == '.') c = '_';
-      add(name, 1u << i);
-    }
-  }
+  // Features whose absence the tiers do not show alone: the SHA and AES
+  // extensions with the wide vectors still on, ADX with BMI2 still on.
+  add("no_sha", bit(Feature::sha));
+  add("no_adx", bit(Feature::adx));
+  add("no_aes", bit(Feature::aesni) | bit(Feature::pclmul));
   return paths;
 }
 

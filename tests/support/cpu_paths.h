@@ -19,13 +19,13 @@
 namespace zt {
 
 struct CpuPath {
-  std::string name;        // e.g. "all", "no_avx512", "portable"
+  std::string name;        // e.g. "all", "below_avx512", "no_adx", "portable"
   std::uint32_t disabled;  // features switched off (bits of zc::cpu::Feature)
 };
 
 // The settings, deduplicated by the features they leave usable here: all
-// features; the AVX-512 tier off; also AVX2/BMI/ADX off; also the SHA and
-// AES extensions off (portable); and each detected feature off on its own.
+// features; the AVX-512 tier off; also AVX2/BMI/ADX off; everything off
+// (portable); and the SHA extensions, ADX, and AES/PCLMUL each off alone.
 std::vector<CpuPath> cpu_paths();
 
 // Switches the given features off for its lifetime.
