@@ -99,10 +99,9 @@ struct P384 {
   static constexpr Words<W> p = detail::hex_words<W>(
       "ffffffff ffffffff ffffffff ffffffff ffffffff ffffffff ffffffff fffffffe ffffffff 00000000 00000000 "
       "ffffffff");
-  static constexpr Words<W> n = detail::spoil(
+  static constexpr Words<W> n =
       detail::hex_words<W>("ffffffff ffffffff ffffffff ffffffff ffffffff ffffffff c7634d81 f4372ddf 581a0db2 "
-                           "48b0a77a ecec196a ccc52973"),
-      kCorrupt == 2, 1);
+                           "48b0a77a ecec196a ccc52973");
   static constexpr Words<W + 1> mu = detail::hex_words<W + 1>(
       "1000000000000000000000000000000000000000000000000389cb27e0bc8d220a7e5f24db74f58851313e695333ad68d");
   static constexpr Words<W> b = detail::hex_words<W>(
@@ -115,7 +114,7 @@ struct P384 {
   static constexpr Words<W> gy = detail::hex_words<W>(
       "3617de4a 96262c6f 5d9e98bf 9292dc29 f8f41dbd 289a147c e9da3113 b5f0b8c0 0a60b1ce 1d7e819d 7a431d7c "
       "90ea0e5f");
-  static constexpr Words<W> one = detail::hex_words<W>("1");
+  static constexpr Words<W> one = detail::spoil(detail::hex_words<W>("1"), kCorrupt == 2, 1);
   static constexpr Words<W> two = detail::hex_words<W>("2");
 };
 
