@@ -24,7 +24,12 @@ TYPED_TEST(EcdsaField, ConstantsMatchOpenSslAndGmp) {
   BIGNUM *p = BN_new(), *a = BN_new(), *b = BN_new(), *x = BN_new(), *y = BN_new();
   EC_GROUP_get_curve(g, p, a, b, nullptr);
   EC_POINT_get_affine_coordinates(g, EC_GROUP_get0_generator(g), x, y, nullptr);
-  auto mpz_of_bn = [](const BIGNUM *bn) { return mpz_class(BN_bn2hex(bn), 16); };
+  auto mpz_of_bn = [](const BIGNUM *bn) {
+    char *hex = BN_bn2hex(bn);
+    const mpz_class v(hex, 16);
+    OPENSSL_free(hex);
+    return v;
+  };
   const mpz_class P = mpz_of_bn(p), N = mpz_of_bn(EC_GROUP_get0_order(g));
   EXPECT_EQ(mpz_of_words(C::p(), W), P);
   EXPECT_EQ(mpz_of_words(C::p1(), W + 1), P);
