@@ -77,8 +77,7 @@ struct Group {
 
   // Complete addition and doubling for a = -3 (Renes, Costello and Batina,
   // "Complete addition formulas for prime order elliptic curves", 2016,
-  // algorithms 4, 5 and 6). No input is exceptional for add and dbl; in
-  // add_mixed, Q must not be the neutral element (it has no affine form).
+  // algorithms 4 and 6). No input is exceptional; they build the tables.
   static void add(Proj &out, const Proj &P, const Proj &Q, const Fe &b) noexcept {
     Fe t0 = Fp::mul(P.X, Q.X), t1 = Fp::mul(P.Y, Q.Y), t2 = Fp::mul(P.Z, Q.Z);
     Fe t3 = Fp::add(P.X, P.Y), t4 = Fp::add(Q.X, Q.Y);
@@ -104,46 +103,6 @@ struct Group {
     Y3 = Fp::mul(b, Y3);
     t1 = Fp::add(t2, t2);
     t2 = Fp::add(t1, t2);
-    Y3 = Fp::sub(Y3, t2);
-    Y3 = Fp::sub(Y3, t0);
-    t1 = Fp::add(Y3, Y3);
-    Y3 = Fp::add(t1, Y3);
-    t1 = Fp::add(t0, t0);
-    t0 = Fp::add(t1, t0);
-    t0 = Fp::sub(t0, t2);
-    t1 = Fp::mul(t4, Y3);
-    t2 = Fp::mul(t0, Y3);
-    Y3 = Fp::mul(X3, Z3);
-    Y3 = Fp::add(Y3, t2);
-    X3 = Fp::mul(t3, X3);
-    X3 = Fp::sub(X3, t1);
-    Z3 = Fp::mul(t4, Z3);
-    t1 = Fp::mul(t3, t0);
-    Z3 = Fp::add(Z3, t1);
-    out.X = X3;
-    out.Y = Y3;
-    out.Z = Z3;
-  }
-
-  static void add_mixed(Proj &out, const Proj &P, const Aff &Q, const Fe &b) noexcept {
-    Fe t0 = Fp::mul(P.X, Q.x), t1 = Fp::mul(P.Y, Q.y);
-    Fe t3 = Fp::add(Q.x, Q.y), t4 = Fp::add(P.X, P.Y);
-    t3 = Fp::mul(t3, t4);
-    t4 = Fp::add(t0, t1);
-    t3 = Fp::sub(t3, t4);
-    t4 = Fp::mul(Q.y, P.Z);
-    t4 = Fp::add(t4, P.Y);
-    Fe Y3 = Fp::mul(Q.x, P.Z);
-    Y3 = Fp::add(Y3, P.X);
-    Fe Z3 = Fp::mul(b, P.Z);
-    Fe X3 = Fp::sub(Y3, Z3);
-    Z3 = Fp::add(X3, X3);
-    X3 = Fp::add(X3, Z3);
-    Z3 = Fp::sub(t1, X3);
-    X3 = Fp::add(t1, X3);
-    Y3 = Fp::mul(b, Y3);
-    t1 = Fp::add(P.Z, P.Z);
-    Fe t2 = Fp::add(t1, P.Z);
     Y3 = Fp::sub(Y3, t2);
     Y3 = Fp::sub(Y3, t0);
     t1 = Fp::add(Y3, Y3);
@@ -289,6 +248,23 @@ struct Group {
     R.X = X3;
   }
 
+  // R := P + Q for an affine Q, in constant time and without special cases
+  // (8M + 3S): the result is wrong when P is the point at infinity or P =
+  // Q, and the point at infinity (Z = 0) when P = -Q. R may be P.
+  static void madd(Jac &R, const Jac &P, const Aff &Q) noexcept {
+    const Fe z1z1 = Fp::sqr(P.Z);
+    const Fe z1c = Fp::mul(z1z1, P.Z);
+    const Fe h = Fp::sub(Fp::mul(z1z1, Q.x), P.X);
+    const Fe r = Fp::sub(Fp::mul(z1c, Q.y), P.Y);
+    const Fe hh = Fp::sqr(h);
+    const Fe hhh = Fp::mul(hh, h);
+    const Fe v = Fp::mul(hh, P.X);
+    const Fe X3 = Fp::sub(Fp::sub(Fp::sqr(r), hhh), Fp::add(v, v));
+    R.Z = Fp::mul(P.Z, h);
+    R.Y = Fp::sub(Fp::mul(Fp::sub(v, X3), r), Fp::mul(hhh, P.Y));
+    R.X = X3;
+  }
+
   // Converts n projective points to affine with one inversion (Montgomery's
   // trick); no point may be the neutral element. Used on public tables.
   static void batch_to_affine(Aff *out, const Proj *in, std::size_t n, Fe *scratch) noexcept {
@@ -423,10 +399,14 @@ std::size_t wnaf(int *digits, const std::array<Limb, N> &scalar, unsigned w) noe
 
 template <class C>
 typename Fast<C>::Limbs Fast<C>::sqrt(const Limbs &a) noexcept {
-  static constexpr Limbs kExp = plus_one_over_four<N>(kP);
   const Fe x = Fp::from_limbs(a.data());
   Limbs r;
-  Fp::to_limbs(r.data(), Fp::pow(x, kExp));
+  if constexpr (std::is_same_v<C, P521>) {
+    Fp::to_limbs(r.data(), Fp::sqr_n(x, 519));  // (p + 1) / 4 = 2^519
+  } else {
+    static constexpr Limbs kExp = plus_one_over_four<N>(kP);
+    Fp::to_limbs(r.data(), Fp::pow(x, kExp));
+  }
   return r;
 }
 
@@ -461,52 +441,73 @@ bool Fast<C>::on_curve(const Limbs &x, const Limbs &yl) noexcept {
   return y2 == rhs;
 }
 
+// k = sum of d_i·2^(5i) with signed digits d_i in [-15, 16], and row i of the
+// table holds 1..16 times 2^(5i)·G, so k·G is one table point per row added
+// into a Jacobian accumulator, with no doublings. The addition formula
+// leaves out its special cases (a doubling, a sum at infinity, an addend at
+// infinity). Before row i the accumulator is m·G with |m| < 2^(5i), and the
+// row adds d·2^(5i)·G with 1 <= |d| <= 16, so m differs from +-d·2^(5i) as
+// an integer, and below the top row by less than n. In the top row, with
+// k < 2^kBits, the one case left is m + d·2^(5i) = n, that is k = n, whose
+// sum is the point at infinity as it should be (an enumeration over every
+// digit and multiple of n confirms it for the three curves). The
+// accumulator starts at infinity: until the first non-zero digit the sum is
+// replaced by the table point itself, by mask.
 template <class C>
 void Fast<C>::base_mult(const Limbs &k, Limbs &x, Limbs &y) noexcept {
   using G = Group<C>;
-  using Proj = typename G::Proj;
+  using Jac = typename G::Jac;
   using Aff = typename G::Aff;
   const auto &table = G::base_table();
-  const Fe &b = G::consts().b;
 
-  Proj acc{Fp::zero(), Fp::one(), Fp::zero()};
-  Proj sum;
-  Aff sel;
-  Word carry = 0;
+  struct State {
+    Jac acc, sum;
+    Aff sel;
+    Fe zi, zi2;
+    Limb at_infinity;
+    Word carry;
+  };
+  Wiped<State> w;
+  State &st = w.value;
+  st.acc = Jac{Fp::one(), Fp::one(), Fp::zero()};
+  st.at_infinity = ~Limb{0};
+  st.carry = 0;
   for (std::size_t i = 0; i < G::kRows; ++i) {
     // The 5 bits of k at 5i (fixed positions), plus the carry of the row below.
     const std::size_t pos = G::kWindow * i;
     Limb bits = 0;
     if (pos / 64 < N) bits = k[pos / 64] >> (pos % 64);
     if (pos % 64 > 64 - G::kWindow && pos / 64 + 1 < N) bits |= k[pos / 64 + 1] << (64 - pos % 64);
-    const Word v = static_cast<Word>(bits & 31) + carry;  // 0..32
-    carry = ((16u - v) >> 31) & 1;                        // v > 16
-    const Word d = v - (carry << 5);                      // signed digit in [-15, 16], two's complement
+    const Word v = static_cast<Word>(bits & 31) + st.carry;  // 0..32
+    st.carry = ((16u - v) >> 31) & 1;                        // v > 16
+    const Word d = v - (st.carry << 5);                      // signed digit in [-15, 16], two's complement
     const Word neg = d >> 31;
     const Word mag = (d ^ (0u - neg)) + neg;  // |d|
     // Read every entry of the row; keep entry mag - 1.
-    sel.x = Fp::zero();
-    sel.y = Fp::zero();
+    st.sel.x = Fp::zero();
+    st.sel.y = Fp::zero();
     for (std::size_t j = 0; j < G::kEntries; ++j) {
       const Limb hit = ~mask_if_nonzero(static_cast<Limb>(j + 1) ^ mag);
-      Fp::cmov(sel.x, table.t[i][j].x, hit);
-      Fp::cmov(sel.y, table.t[i][j].y, hit);
+      Fp::cmov(st.sel.x, table.t[i][j].x, hit);
+      Fp::cmov(st.sel.y, table.t[i][j].y, hit);
     }
-    Fp::cmov(sel.y, Fp::neg(sel.y), 0 - Limb{neg});
-    G::add_mixed(sum, acc, sel, b);
+    Fp::cmov(st.sel.y, Fp::neg(st.sel.y), 0 - Limb{neg});
+    G::madd(st.sum, st.acc, st.sel);
+    Fp::cmov(st.sum.X, st.sel.x, st.at_infinity);
+    Fp::cmov(st.sum.Y, st.sel.y, st.at_infinity);
+    Fp::cmov(st.sum.Z, Fp::one(), st.at_infinity);
     // A zero digit adds nothing: keep acc (the sum with the dummy entry is dropped).
     const Limb use = mask_if_nonzero(mag);
-    Fp::cmov(acc.X, sum.X, use);
-    Fp::cmov(acc.Y, sum.Y, use);
-    Fp::cmov(acc.Z, sum.Z, use);
+    Fp::cmov(st.acc.X, st.sum.X, use);
+    Fp::cmov(st.acc.Y, st.sum.Y, use);
+    Fp::cmov(st.acc.Z, st.sum.Z, use);
+    st.at_infinity &= ~use;
   }
-  const Fe zi = inv(acc.Z);
-  Fp::to_limbs(x.data(), Fp::mul(acc.X, zi));
-  Fp::to_limbs(y.data(), Fp::mul(acc.Y, zi));
-  secure_wipe_object(acc);
-  secure_wipe_object(sum);
-  secure_wipe_object(sel);
-  secure_wipe(&carry, sizeof carry);
+  // x = X/Z^2, y = Y/Z^3; the point at infinity has Z = 0 and gives (0, 0).
+  st.zi = inv(st.acc.Z);
+  st.zi2 = Fp::sqr(st.zi);
+  Fp::to_limbs(x.data(), Fp::mul(st.acc.X, st.zi2));
+  Fp::to_limbs(y.data(), Fp::mul(st.acc.Y, Fp::mul(st.zi2, st.zi)));
 }
 
 template <class C>
