@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "base/cpu.h"
 #include "base/error_codes.h"
 #include "base/secure.h"
 
@@ -55,25 +56,34 @@ bool limbs_less(const std::array<Limb, N> &a, const std::array<Limb, N> &b) {
   return sub_n<N>(d.data(), a.data(), b.data()) != 0;
 }
 
-// Point arithmetic on one curve: the complete projective formulas for the
-// constant-time path, Jacobian formulas with explicit special cases for the
-// public verification path.
-template <class C>
+template <class Fe>
+struct ProjPoint {  // homogeneous (X : Y : Z), the neutral element is (0 : 1 : 0)
+  Fe X, Y, Z;
+};
+template <class Fe>
+struct JacPoint {  // Jacobian (X/Z^2, Y/Z^3), infinity when Z = 0
+  Fe X, Y, Z;
+};
+template <class Fe>
+struct AffPoint {
+  Fe x, y;
+};
+
+// Point arithmetic on one curve over the field type F (the portable one or
+// the one with MULX/ADX products; both hold elements alike): complete
+// projective formulas that build the tables, a constant-time mixed addition
+// for k·G, and Jacobian formulas with explicit special cases for the public
+// verification path.
+template <class C, class F>
 struct Group {
-  using Fp = typename Fast<C>::Fp;
+  using Fp = F;
   using Fe = typename Fp::Fe;
   using Limbs = typename Fast<C>::Limbs;
   static constexpr std::size_t N = C::N;
 
-  struct Proj {  // homogeneous (X : Y : Z), the neutral element is (0 : 1 : 0)
-    Fe X, Y, Z;
-  };
-  struct Jac {  // Jacobian (X/Z^2, Y/Z^3), infinity when Z = 0
-    Fe X, Y, Z;
-  };
-  struct Aff {
-    Fe x, y;
-  };
+  using Proj = ProjPoint<Fe>;
+  using Jac = JacPoint<Fe>;
+  using Aff = AffPoint<Fe>;
 
   // Complete addition and doubling for a = -3 (Renes, Costello and Batina,
   // "Complete addition formulas for prime order elliptic curves", 2016,
@@ -270,7 +280,7 @@ struct Group {
   static void batch_to_affine(Aff *out, const Proj *in, std::size_t n, Fe *scratch) noexcept {
     scratch[0] = in[0].Z;
     for (std::size_t i = 1; i < n; ++i) scratch[i] = Fp::mul(scratch[i - 1], in[i].Z);
-    Fe inv = Fast<C>::inv(scratch[n - 1]);
+    Fe inv = Fp::inv(scratch[n - 1]);
     for (std::size_t i = n; i-- > 0;) {
       const Fe zi = i == 0 ? inv : Fp::mul(inv, scratch[i - 1]);
       if (i != 0) inv = Fp::mul(inv, in[i].Z);
@@ -279,7 +289,20 @@ struct Group {
     }
   }
 
-  // ---- Constants in field form, built once --------------------------------
+};
+
+// The curve's constants and the precomputed multiples of G, in field form
+// (the same for both field types), built once at first use.
+template <class C>
+struct Tables {
+  using G = Group<C, typename Fast<C>::Fp>;
+  using Fp = typename G::Fp;
+  using Fe = typename G::Fe;
+  using Proj = typename G::Proj;
+  using Aff = typename G::Aff;
+  using Limbs = typename Fast<C>::Limbs;
+  static constexpr std::size_t N = C::N;
+
 
   struct Consts {
     Fe b;
@@ -319,9 +342,9 @@ struct Group {
       Fe scratch[kEntries];
       for (std::size_t i = 0; i < kRows; ++i) {
         row[0] = base;
-        for (std::size_t j = 1; j < kEntries; ++j) add(row[j], row[j - 1], base, k.b);
-        batch_to_affine(table.t[i], row, kEntries, scratch);
-        dbl(base, row[kEntries - 1], k.b);  // 2 · 16 · 2^(5i) G
+        for (std::size_t j = 1; j < kEntries; ++j) G::add(row[j], row[j - 1], base, k.b);
+        G::batch_to_affine(table.t[i], row, kEntries, scratch);
+        G::dbl(base, row[kEntries - 1], k.b);  // 2 · 16 · 2^(5i) G
       }
     });
     return table;
@@ -342,12 +365,12 @@ struct Group {
       const Consts &k = consts();
       const Proj g{k.G.x, k.G.y, Fp::one()};
       Proj g2;
-      dbl(g2, g, k.b);
+      G::dbl(g2, g, k.b);
       Proj pts[kGEntries];
       Fe scratch[kGEntries];
       pts[0] = g;
-      for (std::size_t j = 1; j < kGEntries; ++j) add(pts[j], pts[j - 1], g2, k.b);
-      batch_to_affine(table.t, pts, kGEntries, scratch);
+      for (std::size_t j = 1; j < kGEntries; ++j) G::add(pts[j], pts[j - 1], g2, k.b);
+      G::batch_to_affine(table.t, pts, kGEntries, scratch);
     });
     return table;
   }
@@ -422,11 +445,10 @@ typename Fast<C>::Fn::Fe Fast<C>::inv_order(const typename Fn::Fe &a) noexcept {
 
 template <class C>
 typename Fast<C>::Limbs Fast<C>::curve_rhs(const Limbs &xl) noexcept {
-  using G = Group<C>;
   const Fe x = Fp::from_limbs(xl.data());
   Fe t = Fp::mul(Fp::sqr(x), x);
   t = Fp::sub(t, Fp::add(x, Fp::add(x, x)));
-  t = Fp::add(t, G::consts().b);
+  t = Fp::add(t, Tables<C>::consts().b);
   Limbs r;
   Fp::to_limbs(r.data(), t);
   return r;
@@ -453,12 +475,15 @@ bool Fast<C>::on_curve(const Limbs &x, const Limbs &yl) noexcept {
 // digit and multiple of n confirms it for the three curves). The
 // accumulator starts at infinity: until the first non-zero digit the sum is
 // replaced by the table point itself, by mask.
-template <class C>
-void Fast<C>::base_mult(const Limbs &k, Limbs &x, Limbs &y) noexcept {
-  using G = Group<C>;
+template <class C, class Fp>
+void base_mult_with(const typename Fast<C>::Limbs &k, typename Fast<C>::Limbs &x, typename Fast<C>::Limbs &y) noexcept {
+  using G = Group<C, Fp>;
+  using T = Tables<C>;
+  using Fe = typename G::Fe;
   using Jac = typename G::Jac;
   using Aff = typename G::Aff;
-  const auto &table = G::base_table();
+  constexpr std::size_t N = C::N;
+  const auto &table = T::base_table();
 
   struct State {
     Jac acc, sum;
@@ -472,12 +497,12 @@ void Fast<C>::base_mult(const Limbs &k, Limbs &x, Limbs &y) noexcept {
   st.acc = Jac{Fp::one(), Fp::one(), Fp::zero()};
   st.at_infinity = ~Limb{0};
   st.carry = 0;
-  for (std::size_t i = 0; i < G::kRows; ++i) {
+  for (std::size_t i = 0; i < T::kRows; ++i) {
     // The 5 bits of k at 5i (fixed positions), plus the carry of the row below.
-    const std::size_t pos = G::kWindow * i;
+    const std::size_t pos = T::kWindow * i;
     Limb bits = 0;
     if (pos / 64 < N) bits = k[pos / 64] >> (pos % 64);
-    if (pos % 64 > 64 - G::kWindow && pos / 64 + 1 < N) bits |= k[pos / 64 + 1] << (64 - pos % 64);
+    if (pos % 64 > 64 - T::kWindow && pos / 64 + 1 < N) bits |= k[pos / 64 + 1] << (64 - pos % 64);
     const Word v = static_cast<Word>(bits & 31) + st.carry;  // 0..32
     st.carry = ((16u - v) >> 31) & 1;                        // v > 16
     const Word d = v - (st.carry << 5);                      // signed digit in [-15, 16], two's complement
@@ -486,7 +511,7 @@ void Fast<C>::base_mult(const Limbs &k, Limbs &x, Limbs &y) noexcept {
     // Read every entry of the row; keep entry mag - 1.
     st.sel.x = Fp::zero();
     st.sel.y = Fp::zero();
-    for (std::size_t j = 0; j < G::kEntries; ++j) {
+    for (std::size_t j = 0; j < T::kEntries; ++j) {
       const Limb hit = ~mask_if_nonzero(static_cast<Limb>(j + 1) ^ mag);
       Fp::cmov(st.sel.x, table.t[i][j].x, hit);
       Fp::cmov(st.sel.y, table.t[i][j].y, hit);
@@ -504,20 +529,34 @@ void Fast<C>::base_mult(const Limbs &k, Limbs &x, Limbs &y) noexcept {
     st.at_infinity &= ~use;
   }
   // x = X/Z^2, y = Y/Z^3; the point at infinity has Z = 0 and gives (0, 0).
-  st.zi = inv(st.acc.Z);
+  st.zi = Fp::inv(st.acc.Z);
   st.zi2 = Fp::sqr(st.zi);
   Fp::to_limbs(x.data(), Fp::mul(st.acc.X, st.zi2));
   Fp::to_limbs(y.data(), Fp::mul(st.acc.Y, Fp::mul(st.zi2, st.zi)));
 }
 
 template <class C>
-int Fast<C>::verify(const Limbs &e, const Limbs &r, const Limbs &s, const Limbs &qx, const Limbs &qy) noexcept {
-  using G = Group<C>;
+void Fast<C>::base_mult(const Limbs &k, Limbs &x, Limbs &y) noexcept {
+  if constexpr (!std::is_same_v<Fp, FpAdx>) {
+    if (cpu::has_all(cpu::Feature::bmi2, cpu::Feature::adx)) return base_mult_with<C, FpAdx>(k, x, y);
+  }
+  base_mult_with<C, Fp>(k, x, y);
+}
+
+template <class C, class Fp>
+int verify_with(const typename Fast<C>::Limbs &e, const typename Fast<C>::Limbs &r, const typename Fast<C>::Limbs &s,
+                const typename Fast<C>::Limbs &qx, const typename Fast<C>::Limbs &qy) noexcept {
+  using G = Group<C, Fp>;
+  using F = Fast<C>;
+  using Fn = typename F::Fn;
+  using Fe = typename G::Fe;
+  using Limbs = typename F::Limbs;
   using Jac = typename G::Jac;
   using Aff = typename G::Aff;
+  constexpr std::size_t N = C::N;
 
   // u1 = e/s, u2 = r/s mod n.
-  const auto w = inv_order(Fn::from_limbs(s.data()));
+  const auto w = F::inv_order(Fn::from_limbs(s.data()));
   Limbs u1, u2;
   Fn::to_limbs(u1.data(), Fn::mul(Fn::from_limbs(e.data()), w));
   Fn::to_limbs(u2.data(), Fn::mul(Fn::from_limbs(r.data()), w));
@@ -532,10 +571,10 @@ int Fast<C>::verify(const Limbs &e, const Limbs &r, const Limbs &s, const Limbs 
     qtab[j] = qtab[j - 1];
     G::jadd(qtab[j], q2);
   }
-  const auto &gtab = G::odd_table();
+  const auto &gtab = Tables<C>::odd_table();
 
   int n1[64 * N + 1], n2[64 * N + 1];
-  const std::size_t l1 = wnaf<N>(n1, u1, G::kGWindow);
+  const std::size_t l1 = wnaf<N>(n1, u1, Tables<C>::kGWindow);
   const std::size_t l2 = wnaf<N>(n2, u2, kQWindow);
   Jac acc{Fp::one(), Fp::one(), Fp::zero()};
   for (std::size_t i = l1 > l2 ? l1 : l2; i-- > 0;) {
@@ -559,10 +598,18 @@ int Fast<C>::verify(const Limbs &e, const Limbs &r, const Limbs &s, const Limbs 
   const Fe z2 = Fp::sqr(acc.Z);
   if (Fp::eq_mask(Fp::mul(Fp::from_limbs(r.data()), z2), acc.X) != 0) return 0;
   Limbs rn;
-  if (add_n<N>(rn.data(), r.data(), kN.data()) == 0 && limbs_less<N>(rn, kP) &&
+  if (add_n<N>(rn.data(), r.data(), F::kN.data()) == 0 && limbs_less<N>(rn, F::kP) &&
       Fp::eq_mask(Fp::mul(Fp::from_limbs(rn.data()), z2), acc.X) != 0)
     return 0;
   return ZC_ERR_ECDSA_VERIFICATION;
+}
+
+template <class C>
+int Fast<C>::verify(const Limbs &e, const Limbs &r, const Limbs &s, const Limbs &qx, const Limbs &qy) noexcept {
+  if constexpr (!std::is_same_v<Fp, FpAdx>) {
+    if (cpu::has_all(cpu::Feature::bmi2, cpu::Feature::adx)) return verify_with<C, FpAdx>(e, r, s, qx, qy);
+  }
+  return verify_with<C, Fp>(e, r, s, qx, qy);
 }
 
 template struct Fast<P256>;

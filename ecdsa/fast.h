@@ -51,23 +51,29 @@ struct OrderParams {
 // The field the point arithmetic of curve C runs on: Montgomery form with
 // unrolled products (the P-256 one with its dedicated reduction), and 2^521 - 1
 // on 58-bit limbs.
+// `adx` is the same field with MULX/ADX products where those pay, used
+// when the CPU has BMI2 and ADX.
 template <class C>
 struct FastPrime {
   using type = fp::MontField<PrimeParams<C>>;
+  using adx = fp::AdxField<PrimeParams<C>>;
 };
 template <>
 struct FastPrime<P256> {
   using type = fp::MontField<fp::P256Prime>;
+  using adx = fp::AdxField<fp::P256Prime>;
 };
 template <>
 struct FastPrime<P521> {
   using type = fp::Fp521;
+  using adx = fp::Fp521;
 };
 
 template <class C>
 struct Fast {
   static constexpr std::size_t N = C::N;
   using Fp = typename FastPrime<C>::type;
+  using FpAdx = typename FastPrime<C>::adx;
   // The same field on the generic template, whose reductions accept the
   // wider inputs of the word-level functions.
   using FpWords = field::Field<PrimeParams<C>>;

@@ -22,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "arith/field.h"
 #include "ecdsa/curves.h"
@@ -154,17 +155,101 @@ struct MontField : field::Field<P> {
     return r;
   }
 
-  static ZC_FP_INLINE Fe mul(const Fe &a, const Fe &b) noexcept {
+  // Out of line: inlined into the point formulas, the 128-bit sums of the
+  // portable code crowd the registers and run slower.
+  static __attribute__((noinline)) Fe mul(const Fe &a, const Fe &b) noexcept {
     Limb t[2 * N];
     mul_wide<N>(t, a.data(), b.data());
     return reduce(t);
   }
 
-  static ZC_FP_INLINE Fe sqr(const Fe &a) noexcept {
+  static __attribute__((noinline)) Fe sqr(const Fe &a) noexcept {
     Limb t[2 * N];
     sqr_wide<N>(t, a.data());
     return reduce(t);
   }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+  // Additions on the carry flag (baseline x86-64). a + b: the sum minus p,
+  // then p added back under the mask of the final borrow; a - b: the
+  // difference, then p added back under the mask of its borrow. The masked
+  // copy of p is formed in memory first, outside the carry chain.
+  static ZC_FP_INLINE Fe add(const Fe &a, const Fe &b) noexcept {
+    Fe r = a, pm;
+    Limb mask, tmp;
+    if constexpr (N == 4) {
+      __asm__("addq 0(%[b]), %[r0]\n\tadcq 8(%[b]), %[r1]\n\tadcq 16(%[b]), %[r2]\n\t"
+              "adcq 24(%[b]), %[r3]\n\tmovl $0, %k[m]\n\tadcq $0, %[m]\n\tsubq 0+%[p], %[r0]\n\t"
+              "sbbq 8+%[p], %[r1]\n\tsbbq 16+%[p], %[r2]\n\tsbbq 24+%[p], %[r3]\n\tsbbq $0, %[m]\n\t"
+              "movq 0+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 0+%[pm]\n\tmovq 8+%[p], %[t]\n\t"
+              "andq %[m], %[t]\n\tmovq %[t], 8+%[pm]\n\tmovq 16+%[p], %[t]\n\tandq %[m], %[t]\n\t"
+              "movq %[t], 16+%[pm]\n\tmovq 24+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 24+%[pm]\n\t"
+              "addq 0+%[pm], %[r0]\n\tadcq 8+%[pm], %[r1]\n\tadcq 16+%[pm], %[r2]\n\t"
+              "adcq 24+%[pm], %[r3]\n\t"
+              : [r0] "+&r"(r[0]), [r1] "+&r"(r[1]), [r2] "+&r"(r[2]), [r3] "+&r"(r[3]),
+                [m] "=&r"(mask), [t] "=&r"(tmp), [pm] "=m"(pm)
+              : [b] "r"(b.data()), "m"(b), [p] "m"(P::p)
+              : "cc");
+    } else if constexpr (N == 6) {
+      __asm__("addq 0(%[b]), %[r0]\n\tadcq 8(%[b]), %[r1]\n\tadcq 16(%[b]), %[r2]\n\t"
+              "adcq 24(%[b]), %[r3]\n\tadcq 32(%[b]), %[r4]\n\tadcq 40(%[b]), %[r5]\n\tmovl $0, %k[m]\n\t"
+              "adcq $0, %[m]\n\tsubq 0+%[p], %[r0]\n\tsbbq 8+%[p], %[r1]\n\tsbbq 16+%[p], %[r2]\n\t"
+              "sbbq 24+%[p], %[r3]\n\tsbbq 32+%[p], %[r4]\n\tsbbq 40+%[p], %[r5]\n\tsbbq $0, %[m]\n\t"
+              "movq 0+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 0+%[pm]\n\tmovq 8+%[p], %[t]\n\t"
+              "andq %[m], %[t]\n\tmovq %[t], 8+%[pm]\n\tmovq 16+%[p], %[t]\n\tandq %[m], %[t]\n\t"
+              "movq %[t], 16+%[pm]\n\tmovq 24+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 24+%[pm]\n\t"
+              "movq 32+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 32+%[pm]\n\tmovq 40+%[p], %[t]\n\t"
+              "andq %[m], %[t]\n\tmovq %[t], 40+%[pm]\n\taddq 0+%[pm], %[r0]\n\tadcq 8+%[pm], %[r1]\n\t"
+              "adcq 16+%[pm], %[r2]\n\tadcq 24+%[pm], %[r3]\n\tadcq 32+%[pm], %[r4]\n\t"
+              "adcq 40+%[pm], %[r5]\n\t"
+              : [r0] "+&r"(r[0]), [r1] "+&r"(r[1]), [r2] "+&r"(r[2]), [r3] "+&r"(r[3]), [r4] "+&r"(r[4]),
+                [r5] "+&r"(r[5]),
+                [m] "=&r"(mask), [t] "=&r"(tmp), [pm] "=m"(pm)
+              : [b] "r"(b.data()), "m"(b), [p] "m"(P::p)
+              : "cc");
+    } else {
+      return Base::add(a, b);
+    }
+    return r;
+  }
+
+  static ZC_FP_INLINE Fe sub(const Fe &a, const Fe &b) noexcept {
+    Fe r = a, pm;
+    Limb mask, tmp;
+    if constexpr (N == 4) {
+      __asm__("subq 0(%[b]), %[r0]\n\tsbbq 8(%[b]), %[r1]\n\tsbbq 16(%[b]), %[r2]\n\t"
+              "sbbq 24(%[b]), %[r3]\n\tsbbq %[m], %[m]\n\tmovq 0+%[p], %[t]\n\tandq %[m], %[t]\n\t"
+              "movq %[t], 0+%[pm]\n\tmovq 8+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 8+%[pm]\n\t"
+              "movq 16+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 16+%[pm]\n\tmovq 24+%[p], %[t]\n\t"
+              "andq %[m], %[t]\n\tmovq %[t], 24+%[pm]\n\taddq 0+%[pm], %[r0]\n\tadcq 8+%[pm], %[r1]\n\t"
+              "adcq 16+%[pm], %[r2]\n\tadcq 24+%[pm], %[r3]\n\t"
+              : [r0] "+&r"(r[0]), [r1] "+&r"(r[1]), [r2] "+&r"(r[2]), [r3] "+&r"(r[3]),
+                [m] "=&r"(mask), [t] "=&r"(tmp), [pm] "=m"(pm)
+              : [b] "r"(b.data()), "m"(b), [p] "m"(P::p)
+              : "cc");
+    } else if constexpr (N == 6) {
+      __asm__("subq 0(%[b]), %[r0]\n\tsbbq 8(%[b]), %[r1]\n\tsbbq 16(%[b]), %[r2]\n\t"
+              "sbbq 24(%[b]), %[r3]\n\tsbbq 32(%[b]), %[r4]\n\tsbbq 40(%[b]), %[r5]\n\t"
+              "sbbq %[m], %[m]\n\tmovq 0+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 0+%[pm]\n\t"
+              "movq 8+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 8+%[pm]\n\tmovq 16+%[p], %[t]\n\t"
+              "andq %[m], %[t]\n\tmovq %[t], 16+%[pm]\n\tmovq 24+%[p], %[t]\n\tandq %[m], %[t]\n\t"
+              "movq %[t], 24+%[pm]\n\tmovq 32+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 32+%[pm]\n\t"
+              "movq 40+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 40+%[pm]\n\taddq 0+%[pm], %[r0]\n\t"
+              "adcq 8+%[pm], %[r1]\n\tadcq 16+%[pm], %[r2]\n\tadcq 24+%[pm], %[r3]\n\t"
+              "adcq 32+%[pm], %[r4]\n\tadcq 40+%[pm], %[r5]\n\t"
+              : [r0] "+&r"(r[0]), [r1] "+&r"(r[1]), [r2] "+&r"(r[2]), [r3] "+&r"(r[3]), [r4] "+&r"(r[4]),
+                [r5] "+&r"(r[5]),
+                [m] "=&r"(mask), [t] "=&r"(tmp), [pm] "=m"(pm)
+              : [b] "r"(b.data()), "m"(b), [p] "m"(P::p)
+              : "cc");
+    } else {
+      return Base::sub(a, b);
+    }
+    return r;
+  }
+
+  static ZC_FP_INLINE Fe neg(const Fe &a) noexcept { return sub(Base::zero(), a); }
+#endif
 
   // a^(2^k).
   static Fe sqr_n(Fe a, unsigned k) noexcept {
@@ -254,6 +339,145 @@ struct P256Prime {
     sub_p_if_above<N>(r, t + N, pending, p.data());
   }
 };
+
+// ---- MULX/ADCX/ADOX products (BMI2 and ADX) ------------------------------------
+//
+// The same Montgomery products in assembly: MULX leaves the flags alone, so
+// one carry chain (ADCX, CF) takes the low halves of a row while another
+// (ADOX, OF) takes the high halves. The accumulator stays in registers; each
+// row of b[i] is followed by its reduction row, after which the accumulator
+// moves down one register (the names rotate through the rows). Callers pick
+// these only when zc::cpu reports BMI2 and ADX. The operands a and b are
+// read through their addresses, so they are also passed as memory inputs:
+// the compiler then stores them before the block runs.
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+#define ZC_FP_MUL_STEP(j, lo_acc, hi_acc)             \
+  "mulxq 8*" #j "(%[a]), %[lo], %[hi]\n\t"            \
+  "adcxq %[lo], %[" lo_acc "]\n\t"                    \
+  "adoxq %[hi], %[" hi_acc "]\n\t"
+#define ZC_FP_RED_STEP(j, lo_acc, hi_acc)             \
+  "mulxq 8*" #j "+%[p], %[lo], %[hi]\n\t"             \
+  "adcxq %[lo], %[" lo_acc "]\n\t"                    \
+  "adoxq %[hi], %[" hi_acc "]\n\t"
+// The carries left in CF (into top) and OF (into spare, which is zeroed).
+#define ZC_FP_ROW_END(top, spare)                     \
+  "movl $0, %k[lo]\n\t"                               \
+  "movl $0, %k[" spare "]\n\t"                        \
+  "adcxq %[lo], %[" top "]\n\t"                       \
+  "adoxq %[lo], %[" spare "]\n\t"                     \
+  "adcxq %[lo], %[" spare "]\n\t"
+#define ZC_FP_RED_END(top, spare)                     \
+  "movl $0, %k[lo]\n\t"                               \
+  "adcxq %[lo], %[" top "]\n\t"                       \
+  "adoxq %[lo], %[" spare "]\n\t"                     \
+  "adcxq %[lo], %[" spare "]\n\t"
+
+// P-256, accumulator s0..s4 and spare s5: acc += a·b[i], then the
+// reduction row of the dedicated form (u = s0, see P256Prime).
+#define ZC_P256_ROW(i, s0, s1, s2, s3, s4, s5)        \
+  "movq 8*" #i "(%[b]), %%rdx\n\t"                    \
+  "xorl %k[lo], %k[lo]\n\t"                           \
+  ZC_FP_MUL_STEP(0, s0, s1)                           \
+  ZC_FP_MUL_STEP(1, s1, s2)                           \
+  ZC_FP_MUL_STEP(2, s2, s3)                           \
+  ZC_FP_MUL_STEP(3, s3, s4)                           \
+  ZC_FP_ROW_END(s4, s5)                               \
+  "movq %[" s0 "], %%rdx\n\t"                         \
+  "movq %%rdx, %[lo]\n\t"                             \
+  "shlq $32, %[lo]\n\t"                               \
+  "movq %%rdx, %[hi]\n\t"                             \
+  "shrq $32, %[hi]\n\t"                               \
+  "addq %[lo], %[" s1 "]\n\t"                         \
+  "adcq %[hi], %[" s2 "]\n\t"                         \
+  "mulxq 24+%[p], %[lo], %[hi]\n\t"                   \
+  "adcq %[lo], %[" s3 "]\n\t"                         \
+  "adcq %[hi], %[" s4 "]\n\t"                         \
+  "adcq $0, %[" s5 "]\n\t"
+
+// P-384, accumulator s0..s6 and spare s7: acc += a·b[i], then u·p with
+// u = s0·(2^32 + 1), the factor that clears s0 (p = 2^32 - 1 mod 2^64).
+#define ZC_P384_ROW(i, s0, s1, s2, s3, s4, s5, s6, s7)  \
+  "movq 8*" #i "(%[b]), %%rdx\n\t"                      \
+  "xorl %k[lo], %k[lo]\n\t"                             \
+  ZC_FP_MUL_STEP(0, s0, s1)                             \
+  ZC_FP_MUL_STEP(1, s1, s2)                             \
+  ZC_FP_MUL_STEP(2, s2, s3)                             \
+  ZC_FP_MUL_STEP(3, s3, s4)                             \
+  ZC_FP_MUL_STEP(4, s4, s5)                             \
+  ZC_FP_MUL_STEP(5, s5, s6)                             \
+  ZC_FP_ROW_END(s6, s7)                                 \
+  "movq %[" s0 "], %%rdx\n\t"                           \
+  "shlq $32, %%rdx\n\t"                                 \
+  "addq %[" s0 "], %%rdx\n\t"                           \
+  "xorl %k[lo], %k[lo]\n\t"                             \
+  ZC_FP_RED_STEP(0, s0, s1)                             \
+  ZC_FP_RED_STEP(1, s1, s2)                             \
+  ZC_FP_RED_STEP(2, s2, s3)                             \
+  ZC_FP_RED_STEP(3, s3, s4)                             \
+  ZC_FP_RED_STEP(4, s4, s5)                             \
+  ZC_FP_RED_STEP(5, s5, s6)                             \
+  ZC_FP_RED_END(s6, s7)
+
+template <class P>
+struct AdxField : MontField<P> {
+  using Base = MontField<P>;
+  using Fe = typename Base::Fe;
+  static constexpr std::size_t N = P::N;
+  static constexpr std::array<Limb, N> p = P::p;
+  static_assert(N != 4 || std::is_same_v<P, P256Prime>, "the 4-limb rows reduce by the P-256 form");
+  static_assert(N != 6 || Base::kMinv == 0x100000001ull, "the 6-limb rows form u as s0·(2^32 + 1)");
+
+  static ZC_FP_INLINE Fe mul(const Fe &a, const Fe &b) noexcept {
+    Limb t[N + 1];
+    if constexpr (N == 4) {
+      Limb t0 = 0, t1 = 0, t2 = 0, t3 = 0, t4 = 0, t5, lo, hi, rdx;
+      __asm__(ZC_P256_ROW(0, "t0", "t1", "t2", "t3", "t4", "t5")
+              ZC_P256_ROW(1, "t1", "t2", "t3", "t4", "t5", "t0")
+              ZC_P256_ROW(2, "t2", "t3", "t4", "t5", "t0", "t1")
+              ZC_P256_ROW(3, "t3", "t4", "t5", "t0", "t1", "t2")
+              : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4), [t5] "=&r"(t5),
+                [lo] "=&r"(lo), [hi] "=&r"(hi), "=&d"(rdx)
+              : [a] "r"(a.data()), [b] "r"(b.data()), [p] "m"(p), "m"(a), "m"(b)
+              : "cc");
+      t[0] = t4, t[1] = t5, t[2] = t0, t[3] = t1, t[4] = t2;
+    } else {
+      static_assert(N == 6, "products in assembly for 4 and 6 limbs");
+      Limb t0 = 0, t1 = 0, t2 = 0, t3 = 0, t4 = 0, t5 = 0, t6 = 0, t7, lo, hi, rdx;
+      __asm__(ZC_P384_ROW(0, "t0", "t1", "t2", "t3", "t4", "t5", "t6", "t7")
+              ZC_P384_ROW(1, "t1", "t2", "t3", "t4", "t5", "t6", "t7", "t0")
+              ZC_P384_ROW(2, "t2", "t3", "t4", "t5", "t6", "t7", "t0", "t1")
+              ZC_P384_ROW(3, "t3", "t4", "t5", "t6", "t7", "t0", "t1", "t2")
+              ZC_P384_ROW(4, "t4", "t5", "t6", "t7", "t0", "t1", "t2", "t3")
+              ZC_P384_ROW(5, "t5", "t6", "t7", "t0", "t1", "t2", "t3", "t4")
+              : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4), [t5] "+&r"(t5),
+                [t6] "+&r"(t6), [t7] "=&r"(t7), [lo] "=&r"(lo), [hi] "=&r"(hi), "=&d"(rdx)
+              : [a] "r"(a.data()), [b] "r"(b.data()), [p] "m"(p), "m"(a), "m"(b)
+              : "cc");
+      t[0] = t6, t[1] = t7, t[2] = t0, t[3] = t1, t[4] = t2, t[5] = t3, t[6] = t4;
+    }
+    Fe r;
+    sub_p_if_above<N>(r.data(), t, t[N], p.data());
+    return r;
+  }
+
+  static ZC_FP_INLINE Fe sqr(const Fe &a) noexcept { return mul(a, a); }
+};
+
+#undef ZC_P384_ROW
+#undef ZC_P256_ROW
+#undef ZC_FP_RED_END
+#undef ZC_FP_ROW_END
+#undef ZC_FP_RED_STEP
+#undef ZC_FP_MUL_STEP
+
+#else
+
+template <class P>
+using AdxField = MontField<P>;
+
+#endif
 
 // ---- 2^521 - 1 on 58-bit limbs ------------------------------------------------
 
