@@ -22,9 +22,8 @@ enum class Level { portable, avx2, avx512 };
 // until it is raised again. Not for use while other threads hash.
 void limit_level(Level level) noexcept;
 
-// What runs now, under the current ceiling and on this CPU. SHA-512 takes
-// its level on runs of two blocks or more, and a single block its one-block
-// compression of the same level.
+// What runs now, under the current ceiling and on this CPU; SHA-512 takes
+// its level on any number of blocks, a single one included.
 bool sha1_sha256_use_sha_extensions() noexcept;
 Level sha512_level() noexcept;
 
@@ -48,11 +47,6 @@ void sha1_compress_shani(std::uint32_t H[5], const std::uint8_t *blocks, std::si
 void sha256_compress_shani(std::uint32_t H[8], const std::uint8_t *blocks, std::size_t n) noexcept;
 void sha512_compress_avx2(std::uint64_t H[8], const std::uint8_t *blocks, std::size_t n) noexcept;
 void sha512_compress_avx512(std::uint64_t H[8], const std::uint8_t *blocks, std::size_t n) noexcept;
-
-// SHA-512 of a single block with the schedule on the vector unit, for the
-// same levels as the two above (AVX2/BMI2; AVX-512VL as well).
-void sha512_compress_one_avx2(std::uint64_t H[8], const std::uint8_t block[128]) noexcept;
-void sha512_compress_one_avx512(std::uint64_t H[8], const std::uint8_t block[128]) noexcept;
 
 }  // namespace zc::sha2
 
