@@ -116,7 +116,7 @@ namespace {
 
 // value^exponent mod n on records: the primitives' contract (any value, any
 // exponent length). Odd moduli above 1 that the exponentiations accept go
-// through the Montgomery context, the value reduced at fixed length; the
+// through the Montgomery context, the value taken at fixed length; the
 // rest through the integer library, which gives the same results.
 std::int32_t primitive(const intbase32 &n, const intbase32 &exponent, const intbase32 &value, intbase32 *result,
                        bool secret, bool ct) noexcept {
@@ -135,15 +135,15 @@ std::int32_t primitive(const intbase32 &n, const intbase32 &exponent, const intb
     return primitive(n, exponent, reduced.value, result, secret, ct);
   }
   struct Work {
-    Limb m[mont::kMaxLimbs], v[mont::kMaxLimbs], x[mont::kMaxLimbs], r[mont::kMaxLimbs];
+    Limb m[mont::kMaxLimbs], x[mont::kMaxLimbs], r[mont::kMaxLimbs];
     Limb e[INTBASE32_WORDS / 2];
   };
   Wiped<Work> w;
   Context ctx;
   limbs_from_record(w.value.m, nl, n);
   ctx.init(w.value.m, nl);
-  limbs_from_record(w.value.v, nl, value);
-  ct_mod(w.value.x, w.value.v, nl, w.value.m, nl);
+  // Any value below 2^(64n) is a valid base: the power reduces it.
+  limbs_from_record(w.value.x, nl, value);
   // A secret exponent is used over at least the modulus length, so its own
   // length does not show.
   std::size_t el = std::max<std::size_t>(1, (stored_words(exponent) + 1) / 2);

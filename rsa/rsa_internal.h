@@ -19,7 +19,7 @@
 #include "base/secure.h"
 #include "hash/sha2_hasher.h"
 #include "rsa/modulock.h"
-#include "rsa/mont_compat.h"
+#include "arith/montgomery.h"
 
 namespace zc::rsa {
 
