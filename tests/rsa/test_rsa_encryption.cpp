@@ -199,24 +199,25 @@ TEST(RsaOaep, RejectsEveryMalformedField) {
   }
 }
 
-TEST(RsaOaep, LeadingZeroOctetsOfEmKeepTheirPlace) {
-  // A seed whose masked form starts with two zero octets: EM then starts
-  // with three, and the decrypted integer is three octets shorter than k.
+TEST(RsaOaep, ZeroTopWordOfEmKeepsItsPlace) {
+  // A seed found by search (once in about 2^24 seeds) whose masked form
+  // starts with three zero octets: EM's top 32-bit word is zero, so the
+  // decrypted integer is a word shorter than k octets.
   const rt::Key &key = rt::key(1024);
-  const Bytes msg = rt::random_bytes(20);
-  Bytes seed(32, 0), em;
-  for (uint32_t i = 0;; ++i) {
-    std::memcpy(seed.data(), &i, 4);
-    em = oaep_em(128, SHA_256, msg, "", seed);
-    if (em[1] == 0 && em[2] == 0) break;
-  }
+  const std::string text = "zero top word seed!!";
+  const Bytes msg(text.begin(), text.end());
+  Bytes seed(32, 0);
+  const uint32_t found = 831277;
+  std::memcpy(seed.data(), &found, 4);
+  const Bytes em = oaep_em(128, SHA_256, msg, "", seed);
+  ASSERT_EQ(Bytes(em.begin(), em.begin() + 4), Bytes(4, 0));
   Bytes out;
   ASSERT_EQ(decrypt_ours(key, raw_encrypt(key, em), true, out), 0);
   EXPECT_EQ(Bytes(out.begin(), out.begin() + 20), msg);
   // The same EM handed to the exported decoding as a normalised record.
   intbase32 m{};
   zc::rsa::em_to_record(m, em.data(), 128);
-  EXPECT_LT(m.tab[31], 0x100u);  // the top word holds three zero octets
+  EXPECT_EQ(m.length, 31u);
   Bytes out2(128, 0xEE);
   ASSERT_EQ(OAEPdepadding_rsa(m, out2.data(), label_of(""), 1024, SHA_256), 0);
   EXPECT_EQ(Bytes(out2.begin(), out2.begin() + 20), msg);

@@ -1,4 +1,4 @@
-// Key generation at 3072 and 4096 bits (slow: a few seconds per key).
+// Key generation at 3072 and 4096 bits, and the provable path at 2048.
 #include <gtest/gtest.h>
 
 #include "rsa/modulock.h"
@@ -30,6 +30,19 @@ TEST(RsaKeygenLarge, KeysEncryptAndSignWithOpenSsl) {
   ASSERT_EQ(RSA_v1_5encryption(msg.data(), 50, ct.data(), n.data(), e.data(), 3072, false), 0);
   ASSERT_EQ(RSA_v1_5decryption(ct.data(), out.data(), n.data(), d.data(), 3072, false), 0);
   EXPECT_EQ(zt::Bytes(out.begin(), out.begin() + 50), msg);
+}
+
+TEST(RsaKeygenLarge, ProvableKeyOf2048Bits) {
+  zt::Bytes n(256), e(32), d(256), p(128), q(128), dp(128), dq(128), qinv(128);
+  int32_t rc = ZC_ERR_NOT_INVERTIBLE;
+  for (int attempt = 0; attempt < 5 && rc == ZC_ERR_NOT_INVERTIBLE; ++attempt)
+    rc = ComputeKeysProvablePrimesX509_rsa(2048, n.data(), e.data(), d.data(), p.data(), q.data(), dp.data(),
+                                           dq.data(), qinv.data());
+  ASSERT_EQ(rc, 0);
+  auto pkey = rt::openssl_key(n, e, d, p, q);
+  EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(pkey.get(), nullptr);
+  EXPECT_EQ(EVP_PKEY_private_check(ctx), 1);
+  EVP_PKEY_CTX_free(ctx);
 }
 
 }  // namespace
