@@ -3,7 +3,11 @@
 // codes in their order, and messages of any length.
 #include <gtest/gtest.h>
 
+#include <openssl/bn.h>
+#include <openssl/rsa.h>
+
 #include <cstring>
+#include <memory>
 
 #include "rsa/modulock.h"
 #include "rsa/rsa_internal.h"
@@ -202,6 +206,43 @@ TEST(RsaSignature, InteroperatesWithPythonCryptography) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "ok");
   EXPECT_EQ(verify_ours(key, msg, rt::reversed(zt::unhex(lines[1])), true, SHA_256, 32), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RsaPssSignature, EmBitsFollowTheModulusBitLength) {
+  // A 2041-bit modulus in a 2048-bit frame (top byte 0x01): emBits = 2040,
+  // so EM takes 255 octets and the octet above it is zero.
+  EVP_PKEY_CTX *c = EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr);
+  EVP_PKEY_keygen_init(c);
+  EVP_PKEY_CTX_set_rsa_keygen_bits(c, 2041);
+  EVP_PKEY *raw = nullptr;
+  ASSERT_EQ(EVP_PKEY_generate(c, &raw), 1);
+  EVP_PKEY_CTX_free(c);
+  std::shared_ptr<EVP_PKEY> pkey(raw, EVP_PKEY_free);
+  rt::Key key;
+  key.bits = 2048;
+  key.pkey = pkey;
+  auto param = [&](const char *name, std::size_t len) {
+    BIGNUM *bn = nullptr;
+    EVP_PKEY_get_bn_param(raw, name, &bn);
+    Bytes out(len);
+    BN_bn2lebinpad(bn, out.data(), static_cast<int>(len));
+    BN_free(bn);
+    return out;
+  };
+  key.n = param("n", 256);
+  key.e = param("e", 32);
+  key.d = param("d", 256);
+  ASSERT_EQ(key.n[255], 0x01);
+  const Bytes msg = rt::random_bytes(40);
+  const Bytes ours = sign_ours(key, msg, true, SHA_256, 32);
+  EXPECT_TRUE(rt::ossl_verify(raw, Pad::pss, rt::reversed(msg), rt::reversed(ours), "SHA256", 32));
+  const Bytes theirs = rt::ossl_sign(raw, Pad::pss, rt::reversed(msg), "SHA256", 32);
+  EXPECT_EQ(verify_ours(key, msg, rt::reversed(theirs), true, SHA_256, 32), 0);
+  EXPECT_EQ(verify_ours(key, msg, ours, true, SHA_384, 32), ZC_ERR_RSA_INCONSISTENT);
 }
 
 }  // namespace
