@@ -19,16 +19,33 @@ using Wide = unsigned __int128;
 constexpr std::uint32_t kLargestSmallPrime = 1299709;
 
 constexpr std::array<std::uint32_t, kSmallPrimeCount> make_small_primes() {
-  // Odd-only sieve on a bitset: bit i stands for 2i + 1.
+  // Odd-only sieve on a bitset: bit i stands for 2i + 1. The compiler's
+  // evaluation is slow per step, so the steps are few: the multiples of the
+  // odd primes below 64 repeat with period p and are laid a word at a time
+  // from p precomputed masks; the larger primes mark their multiples one by
+  // one from p^2.
   constexpr std::uint32_t kHalf = kLargestSmallPrime / 2 + 1;
   constexpr std::uint32_t kWords = (kHalf + 63) / 64;
   std::array<std::uint64_t, kWords> composite{};
-  for (std::uint32_t i = 1; (2 * i + 1) * (2 * i + 1) <= kLargestSmallPrime; ++i) {
+  constexpr std::uint32_t kBelow64[] = {3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53, 59, 61};
+  for (std::uint32_t p : kBelow64) {
+    std::array<std::uint64_t, 64> masks{};
+    for (std::uint32_t off = 0; off < p; ++off)
+      for (std::uint32_t b = off; b < 64; b += p) masks[off] |= std::uint64_t{1} << b;
+    const std::uint32_t r = (p - 1) / 2;  // 2i + 1 = 0 mod p exactly when i = r mod p
+    std::uint32_t base = 0;              // 64w mod p
+    for (std::uint32_t w = 0; w < kWords; ++w) {
+      composite[w] |= masks[(r + p - base) % p];
+      base = (base + 64) % p;
+    }
+  }
+  for (std::uint32_t p : kBelow64) composite[0] &= ~(std::uint64_t{1} << ((p - 1) / 2));  // the primes themselves
+  composite[0] |= 1;                                                                       // 1 is not a prime
+  for (std::uint32_t i = 32; (2 * i + 1) * (2 * i + 1) <= kLargestSmallPrime; ++i) {
     if ((composite[i / 64] >> (i % 64)) & 1) continue;
     const std::uint32_t p = 2 * i + 1;
     for (std::uint32_t j = p * p / 2; j < kHalf; j += p) composite[j / 64] |= std::uint64_t{1} << (j % 64);
   }
-  composite[0] |= 1;  // 1 is not a prime
   std::array<std::uint32_t, kSmallPrimeCount> primes{};
   primes[0] = 2;
   std::size_t count = 1;
@@ -49,7 +66,7 @@ constexpr std::array<std::uint32_t, kSmallPrimeCount> make_small_primes() {
 constexpr std::array<std::uint32_t, kSmallPrimeCount> SmallPrimes = make_small_primes();
 
 static_assert(SmallPrimes[0] == 2 && SmallPrimes[1] == 3 && SmallPrimes[99999] == kLargestSmallPrime);
-static_assert(SmallPrimes[99998] == 1299689);
+static_assert(SmallPrimes[99998] == 1299689 && SmallPrimes[17] == 61 && SmallPrimes[18] == 67);
 
 namespace {
 
