@@ -520,14 +520,25 @@ struct Api {
 
   // The affine y with the least significant bit of x in the bit above the
   // field bits; kUnderlined words.
-  static void underlined_of(u32 *UA, const Point &P) noexcept {
-    Fe x, y;
-    G::to_affine(x, y, P);
+  static void underlined_of_affine(u32 *UA, const Fe &x, const Fe &y) noexcept {
     Limb t[N];
     F::to_limbs(t, y);
     from_limbs(UA, U::kUnderlined, t, N);
     F::to_limbs(t, x);
     UA[U::kSignBit / 32] |= static_cast<u32>(t[0] & 1) << (U::kSignBit % 32);
+  }
+  static void underlined_of(u32 *UA, const Point &P) noexcept {
+    Fe x, y;
+    G::to_affine(x, y, P);
+    underlined_of_affine(UA, x, y);
+  }
+  // The encodings of two points with one inversion (1/(Z1 Z2) times Z2 and Z1).
+  static void underlined_of_pair(u32 *UA1, const Point &P1, u32 *UA2, const Point &P2) noexcept {
+    const Fe zi = C::invert(F::mul(P1.Z, P2.Z));
+    const Fe z1 = F::mul(zi, P2.Z);
+    const Fe z2 = F::mul(zi, P1.Z);
+    underlined_of_affine(UA1, F::mul(P1.X, z1), F::mul(P1.Y, z1));
+    underlined_of_affine(UA2, F::mul(P2.X, z2), F::mul(P2.Y, z2));
   }
 
   static std::int32_t to_underlined(const Words *A, u32 *UA) noexcept {
