@@ -156,6 +156,15 @@ inline void sqr_n(Limb *r, const Limb *a) noexcept {
   r[2 * n - 1] = static_cast<Limb>(acc);
 }
 
+// Zeroes a small stack scratch array in line, without a call on the hot
+// path of every product; the empty asm that reads the array keeps the
+// compiler from dropping the stores as dead.
+template <class T, std::size_t n>
+inline void wipe_scratch(T (&a)[n]) noexcept {
+  for (auto &x : a) x = 0;
+  __asm__ __volatile__("" : : "r"(a) : "memory");
+}
+
 // ---- Compile-time helpers for the constants of a modulus --------------------
 
 namespace detail {
@@ -276,7 +285,7 @@ struct Field {
     }
     Fe r;
     subtract_p_if_above(r, t + N, pending);
-    zc::secure_wipe(t, sizeof t);
+    wipe_scratch(t);
     return r;
   }
 
@@ -295,7 +304,7 @@ struct Field {
     Limb t[2 * N];
     mul_n<N>(t, a.data(), b.data());
     const Fe r = reduce_product(t);
-    zc::secure_wipe(t, sizeof t);
+    wipe_scratch(t);
     return r;
   }
 
@@ -303,7 +312,7 @@ struct Field {
     Limb t[2 * N];
     sqr_n<N>(t, a.data());
     const Fe r = reduce_product(t);
-    zc::secure_wipe(t, sizeof t);
+    wipe_scratch(t);
     return r;
   }
 
