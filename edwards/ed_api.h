@@ -121,14 +121,18 @@ struct Api {
     for (std::size_t i = 0; i < words; ++i) out[i] = i / 2 < limbs ? static_cast<u32>(v[i / 2] >> (32 * (i % 2))) : 0;
   }
 
-  // A coordinate as a field element; false when it lies above p (p itself is 0).
-  static bool load(Fe &out, const u32 *a) noexcept {
-    if (above_p(a)) return false;
+  // A coordinate as a field element, with a mask that is all ones when it
+  // lies at or below p (p itself is 0). Constant time: the coordinates of a
+  // secret point (a shared point before its encoding) pass through here.
+  static Limb load_mask(Fe &out, const u32 *a) noexcept {
+    std::uint64_t borrow = 0;  // of p - a over all W words: set when a > p
+    for (std::size_t i = 0; i < W; ++i) borrow = ((std::uint64_t{kP[i]} - a[i] - borrow) >> 63) & 1;
     Limb v[N];
     to_limbs(v, N, a, 2 * N);
     out = F::from_limbs(v);
-    return true;
+    return borrow - 1;
   }
+  static bool load(Fe &out, const u32 *a) noexcept { return load_mask(out, a) != 0; }
   static void store(u32 *out, const Fe &v) noexcept {
     Limb t[N];
     F::to_limbs(t, v);
@@ -541,11 +545,19 @@ struct Api {
     underlined_of_affine(UA2, F::mul(P2.X, z2), F::mul(P2.Y, z2));
   }
 
+  // Without a branch on the coordinates: the point may be secret. A
+  // coordinate above p gives the code and an all-zero UA.
   static std::int32_t to_underlined(const Words *A, u32 *UA) noexcept {
-    Fe c[U::kCoords];
-    if (!load_point(c, A)) return U::kNotReduced;
+    Fe c[3];
+    Limb valid = ~Limb{0};
+    for (std::size_t i = 0; i < U::kCoords; ++i) {
+      Fe unused;
+      valid &= load_mask(i < 3 ? c[i] : unused, A[i]);
+    }
     underlined_of(UA, Point{c[0], c[1], c[2], F::zero()});
-    return 0;
+    const auto keep = static_cast<u32>(valid);
+    for (std::size_t i = 0; i < U::kUnderlined; ++i) UA[i] &= keep;
+    return static_cast<std::int32_t>(~keep & static_cast<u32>(U::kNotReduced));
   }
 
   // The point of an encoding; writes A only on success.
