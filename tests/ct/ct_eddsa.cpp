@@ -3,6 +3,10 @@
 // scalars derived from it) marked undefined: any branch or memory index
 // that depends on them is reported. Public outputs (keys, signatures,
 // encoded points, codes) are declassified before they are looked at.
+//
+// With --plant the same secret bytes also go through verification, which
+// is variable time by design (it handles public data only): the harness
+// must report that path, which shows it is watching.
 #if __has_include("ct/ct.h")
 #include "ct/ct.h"
 #else
@@ -65,7 +69,8 @@ void keygen(const char *name, std::uint8_t (&sk)[KEY], std::uint8_t (&h)[KEY], u
 
 }  // namespace
 
-int main() {
+int main(int argc, char **argv) {
+  const bool plant = argc > 1 && std::strcmp(argv[1], "--plant") == 0;
   const std::uint8_t message[5] = {'h', 'e', 'l', 'l', 'o'};
   for (int round = 0; round < 2; ++round) {
     std::uint8_t sk4[57], h4[57], pk4[57], sig4[114];
@@ -99,6 +104,11 @@ int main() {
     ZC_CT_PUBLIC(sig5, sizeof sig5);
     ZC_CT_PUBLIC(sk5, sizeof sk5);
     check(e == 0, "edwards511187 signature");
+    if (plant) {
+      ZC_CT_SECRET(sig5, sizeof sig5);
+      e = EdDSA_Curve511187_Verification(message, sizeof message, pk5, sig5);
+      ZC_CT_PUBLIC(&e, sizeof e);
+    }
   }
   // Key generation itself: the key comes from the random device (defined
   // for memcheck), so this runs the path rather than checking it.
