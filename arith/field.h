@@ -261,7 +261,13 @@ struct Field {
     const Limb borrow = sub_n<N>(d.data(), t, p.data());
     // t >= p exactly when the carry is set or the subtraction did not borrow.
     const Limb take = mask_if_nonzero(carry | (borrow ^ 1));
-    for (std::size_t i = 0; i < N; ++i) r[i] = (d[i] & take) | (t[i] & ~take);
+    for (std::size_t i = 0; i < N; ++i) {
+      // The empty asm keeps the select in scalar registers: vectorised, it
+      // reloads the limbs just stored as 16-byte pairs and stalls.
+      Limb m = take;
+      __asm__("" : "+r"(m));
+      r[i] = t[i] ^ ((t[i] ^ d[i]) & m);
+    }
   }
 
   // Montgomery reduction of t < p·R (2N limbs): returns t / R mod p, fully
