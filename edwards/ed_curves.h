@@ -84,7 +84,13 @@ inline void subtract_if_above(Limb *r, const Limb *v, const std::array<Limb, N> 
   unsigned char b = 0;
   for (std::size_t i = 0; i < N; ++i) d[i] = sbb(v[i], p[i], b);
   const Limb keep = Limb{0} - b;  // all ones when v < p
-  for (std::size_t i = 0; i < N; ++i) r[i] = (v[i] & keep) | (d[i] & ~keep);
+  for (std::size_t i = 0; i < N; ++i) {
+    // The empty asm keeps the select in scalar registers: vectorised, it
+    // would reload the limbs just stored as 16-byte pairs and stall.
+    Limb k = keep;
+    __asm__("" : "+r"(k));
+    r[i] = d[i] ^ ((v[i] ^ d[i]) & k);
+  }
 }
 
 }  // namespace detail
