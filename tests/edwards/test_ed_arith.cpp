@@ -453,8 +453,12 @@ TYPED_TEST(EdArith, Encodings) {
   Point P, Q;
   std::memcpy(P, U::base(), sizeof P);
   for (int i = 0; i < 3; ++i) {
-    uint32_t ua[16] = {};
+    uint32_t ua[16], ua2[16];
+    std::memset(ua, 0, sizeof ua);
+    std::memset(ua2, 0xFF, sizeof ua2);  // the encoding sets every word itself
     ASSERT_EQ(U::ToUnderlined(P, ua), 0);
+    ASSERT_EQ(U::ToUnderlined(P, ua2), 0);
+    EXPECT_EQ(0, std::memcmp(ua, ua2, 4 * U::kUnderlined));
     ASSERT_EQ(U::FromUnderlined(ua, Q), 0);
     EXPECT_EQ(U::EqualityPoint(P, Q), 1) << i;
     if (i == 0) {
