@@ -384,9 +384,12 @@ struct Api {
 
   using Words = u32[W];
 
-  // All coordinates as field elements; false when one lies above p.
-  static bool load_point(Fe (&c)[U::kCoords], const Words *P) noexcept {
-    for (std::size_t i = 0; i < U::kCoords; ++i)
+  // The coordinates as field elements; false when one lies above p. The
+  // functions that do not read T (doubling, comparison, the curve test)
+  // load X, Y and Z only.
+  static bool load_point(Fe (&c)[U::kCoords], const Words *P, std::size_t count = U::kCoords) noexcept {
+    for (std::size_t i = 0; i < U::kCoords; ++i) c[i] = F::zero();
+    for (std::size_t i = 0; i < count; ++i)
       if (!load(c[i], P[i])) return false;
     return true;
   }
@@ -403,7 +406,7 @@ struct Api {
 
   static std::int32_t doubling(const Words *P1, Words *P3) noexcept {
     Fe c[U::kCoords];
-    if (!load_point(c, P1)) return U::kNotReduced;
+    if (!load_point(c, P1, 3)) return U::kNotReduced;
     if constexpr (U::kCoords == 3) {
       // The projective addition formulas with both operands P1.
       const Fe A = F::sqr(c[2]);
@@ -466,13 +469,13 @@ struct Api {
 
   static std::int32_t equalitypoint(const Words *A, const Words *B) noexcept {
     Fe a[U::kCoords], b[U::kCoords];
-    if (!load_point(a, A) || !load_point(b, B)) return U::kNotReduced;
+    if (!load_point(a, A, 3) || !load_point(b, B, 3)) return U::kNotReduced;
     return equal_coords(a, b) ? 1 : 0;
   }
 
   static std::int32_t verifpointincurve(const Words *P) noexcept {
     Fe c[U::kCoords];
-    if (!load_point(c, P)) return U::kNotReduced;
+    if (!load_point(c, P, 3)) return U::kNotReduced;
     const Fe z = C::invert(c[2]);
     const Fe x2 = F::sqr(F::mul(c[0], z));
     const Fe y2 = F::sqr(F::mul(c[1], z));
@@ -545,15 +548,13 @@ struct Api {
     underlined_of_affine(UA2, F::mul(P2.X, z2), F::mul(P2.Y, z2));
   }
 
-  // Without a branch on the coordinates: the point may be secret. A
-  // coordinate above p gives the code and an all-zero UA.
+  // Without a branch on the coordinates: the point may be secret. X, Y and
+  // Z are read (T takes no part); one above p gives the code and an
+  // all-zero UA.
   static std::int32_t to_underlined(const Words *A, u32 *UA) noexcept {
     Fe c[3];
     Limb valid = ~Limb{0};
-    for (std::size_t i = 0; i < U::kCoords; ++i) {
-      Fe unused;
-      valid &= load_mask(i < 3 ? c[i] : unused, A[i]);
-    }
+    for (std::size_t i = 0; i < 3; ++i) valid &= load_mask(c[i], A[i]);
     underlined_of(UA, Point{c[0], c[1], c[2], F::zero()});
     const auto keep = static_cast<u32>(valid);
     for (std::size_t i = 0; i < U::kUnderlined; ++i) UA[i] &= keep;

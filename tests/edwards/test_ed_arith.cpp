@@ -356,6 +356,21 @@ TYPED_TEST(EdArith, PointFunctions) {
   EXPECT_EQ(U::AddPoints(big, S, R), U::kNotReduced);
   EXPECT_EQ(U::Doubling(big, R), U::kNotReduced);
   EXPECT_EQ(U::EqualityPoint(big, B), U::kNotReduced);
+  if constexpr (U::kCoords == 4) {
+    // T above p: refused where T is read (the addition), not elsewhere.
+    Point bad_t;
+    std::memcpy(bad_t, B, sizeof bad_t);
+    std::memcpy(bad_t[3], p1.data(), 4 * U::W);
+    EXPECT_EQ(U::AddPoints(bad_t, S, R), U::kNotReduced);
+    EXPECT_EQ(U::EqualityPoint(bad_t, B), 1);
+    EXPECT_EQ(U::VerifPointInCurve(bad_t), 0);
+    ASSERT_EQ(U::Doubling(bad_t, R), 0);
+    EXPECT_EQ(U::EqualityPoint(R, S), 1);
+    uint32_t ua[16], ub[16];
+    EXPECT_EQ(U::ToUnderlined(bad_t, ua), 0);
+    EXPECT_EQ(U::ToUnderlined(B, ub), 0);
+    EXPECT_EQ(0, std::memcmp(ua, ub, sizeof ua));
+  }
 
   // Random multiples of B, doubled and added, against the model.
   std::mt19937_64 rng(3);
