@@ -192,12 +192,13 @@ struct Group {
 
   static bool is_zero(const Fe &a) noexcept { return Fp::is_zero_mask(a) != 0; }
 
-  // R := R + Q (Jacobian), every case handled.
-  static void jadd(Jac &R, const Jac &Q) noexcept {
-    if (is_zero(Q.Z)) return;
-    if (is_zero(R.Z)) {
+  // R := R + Q (Jacobian) for Q not at infinity; R is at infinity when
+  // r_infinite. Every other case is handled; returns whether R is the point
+  // at infinity afterwards.
+  static bool jadd(Jac &R, bool r_infinite, const Jac &Q) noexcept {
+    if (r_infinite) {
       R = Q;
-      return;
+      return false;
     }
     const Fe z1z1 = Fp::sqr(R.Z), z2z2 = Fp::sqr(Q.Z);
     const Fe u1 = Fp::mul(R.X, z2z2), u2 = Fp::mul(Q.X, z1z1);
@@ -205,12 +206,9 @@ struct Group {
     const Fe h = Fp::sub(u2, u1);
     Fe rr = Fp::sub(s2, s1);
     if (is_zero(h)) {
-      if (is_zero(rr)) {
-        jdbl(R, R);
-      } else {
-        R.Z = Fp::zero();
-      }
-      return;
+      if (!is_zero(rr)) return true;  // R = -Q
+      jdbl(R, R);
+      return false;
     }
     rr = Fp::add(rr, rr);
     Fe i = Fp::add(h, h);
@@ -222,15 +220,16 @@ struct Group {
     R.Y = Fp::sub(Fp::mul(rr, Fp::sub(v, X3)), Fp::add(s1j, s1j));
     R.Z = Fp::mul(Fp::sub(Fp::sub(Fp::sqr(Fp::add(R.Z, Q.Z)), z1z1), z2z2), h);
     R.X = X3;
+    return false;
   }
 
-  // R := R + (x, y) for an affine point.
-  static void jadd_affine(Jac &R, const Aff &Q) noexcept {
-    if (is_zero(R.Z)) {
+  // R := R + (x, y) for an affine point, as jadd.
+  static bool jadd_affine(Jac &R, bool r_infinite, const Aff &Q) noexcept {
+    if (r_infinite) {
       R.X = Q.x;
       R.Y = Q.y;
       R.Z = Fp::one();
-      return;
+      return false;
     }
     const Fe z1z1 = Fp::sqr(R.Z);
     const Fe u2 = Fp::mul(Q.x, z1z1);
@@ -238,12 +237,9 @@ struct Group {
     const Fe h = Fp::sub(u2, R.X);
     Fe rr = Fp::sub(s2, R.Y);
     if (is_zero(h)) {
-      if (is_zero(rr)) {
-        jdbl(R, R);
-      } else {
-        R.Z = Fp::zero();
-      }
-      return;
+      if (!is_zero(rr)) return true;  // R = -Q
+      jdbl(R, R);
+      return false;
     }
     rr = Fp::add(rr, rr);
     const Fe hh = Fp::sqr(h);
@@ -256,6 +252,7 @@ struct Group {
     R.Y = Fp::sub(Fp::mul(rr, Fp::sub(v, X3)), Fp::add(y1j, y1j));
     R.Z = Fp::sub(Fp::sub(Fp::sqr(Fp::add(R.Z, h)), z1z1), hh);
     R.X = X3;
+    return false;
   }
 
   // R := P + Q for an affine Q, in constant time and without special cases
@@ -569,30 +566,33 @@ int verify_with(const typename Fast<C>::Limbs &e, const typename Fast<C>::Limbs 
   G::jdbl(q2, qtab[0]);
   for (std::size_t j = 1; j < std::size(qtab); ++j) {
     qtab[j] = qtab[j - 1];
-    G::jadd(qtab[j], q2);
+    G::jadd(qtab[j], false, q2);  // (2j + 1)Q is not at infinity: Q has order n
   }
   const auto &gtab = Tables<C>::odd_table();
 
   int n1[64 * N + 1], n2[64 * N + 1];
   const std::size_t l1 = wnaf<N>(n1, u1, Tables<C>::kGWindow);
   const std::size_t l2 = wnaf<N>(n2, u2, kQWindow);
+  // The accumulator's point at infinity is tracked by a flag (doubling a
+  // point of odd order never reaches it).
   Jac acc{Fp::one(), Fp::one(), Fp::zero()};
+  bool infinite = true;
   for (std::size_t i = l1 > l2 ? l1 : l2; i-- > 0;) {
-    if (!G::is_zero(acc.Z)) G::jdbl(acc, acc);
+    if (!infinite) G::jdbl(acc, acc);
     if (i < l1 && n1[i] != 0) {
       const int d = n1[i];
       Aff pt = gtab.t[(d < 0 ? -d : d) / 2];
       if (d < 0) pt.y = Fp::neg(pt.y);
-      G::jadd_affine(acc, pt);
+      infinite = G::jadd_affine(acc, infinite, pt);
     }
     if (i < l2 && n2[i] != 0) {
       const int d = n2[i];
       Jac pt = qtab[(d < 0 ? -d : d) / 2];
       if (d < 0) pt.Y = Fp::neg(pt.Y);
-      G::jadd(acc, pt);
+      infinite = G::jadd(acc, infinite, pt);
     }
   }
-  if (G::is_zero(acc.Z)) return ZC_ERR_ECDSA_AFFINIFY_INFINITY;
+  if (infinite) return ZC_ERR_ECDSA_AFFINIFY_INFINITY;
 
   // x(acc) = X / Z^2; x mod n = r exactly when x = r or x = r + n (< p).
   const Fe z2 = Fp::sqr(acc.Z);
