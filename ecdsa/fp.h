@@ -12,8 +12,8 @@
 // memory index on a value. pow() follows its exponent, which must be
 // public.
 //
-// The products leave their scratch in registers and stack slots of the
-// caller's frame; the secret-handling callers wipe that region of the stack
+// The operations leave their scratch in registers and on the stack; the
+// secret-handling callers wipe the stretch of stack their computation used
 // once they are done (wipe_stack below) instead of paying for a wipe per
 // product.
 #ifndef ZC_ECDSA_FP_H
@@ -349,9 +349,12 @@ struct P256Prime {
 // moves down one register (the names rotate through the rows). Callers pick
 // these only when zc::cpu reports BMI2 and ADX. The operands a and b are
 // read through their addresses, so they are also passed as memory inputs:
-// the compiler then stores them before the block runs.
+// the compiler then stores them before the block runs. The P-384 block takes
+// 13 registers, which leaves one even with a frame pointer.
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// Unoptimised builds cannot allocate the registers these blocks name; they
+// take the portable products.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__OPTIMIZE__)
 
 #define ZC_FP_MUL_STEP(j, lo_acc, hi_acc)             \
   "mulxq 8*" #j "(%[a]), %[lo], %[hi]\n\t"            \
@@ -429,8 +432,19 @@ struct AdxField : MontField<P> {
   static_assert(N != 4 || std::is_same_v<P, P256Prime>, "the 4-limb rows reduce by the P-256 form");
   static_assert(N != 6 || Base::kMinv == 0x100000001ull, "the 6-limb rows form u as s0·(2^32 + 1)");
 
-  static ZC_FP_INLINE Fe mul(const Fe &a, const Fe &b) noexcept {
+  // Out of line: the blocks are large, and a call costs less than copying
+  // one into every formula.
+  static __attribute__((noinline)) Fe mul(const Fe &a, const Fe &b) noexcept { return montgomery_product(a, b); }
+
+  static ZC_FP_INLINE Fe sqr(const Fe &a) noexcept { return mul(a, a); }
+
+ private:
+  static ZC_FP_INLINE Fe montgomery_product(const Fe &a, const Fe &b) noexcept {
     Limb t[N + 1];
+    // One register per operand serves both as the base of the loads and as
+    // the address of the memory input.
+    const Limb(*pa)[N] = reinterpret_cast<const Limb(*)[N]>(a.data());
+    const Limb(*pb)[N] = reinterpret_cast<const Limb(*)[N]>(b.data());
     if constexpr (N == 4) {
       Limb t0 = 0, t1 = 0, t2 = 0, t3 = 0, t4 = 0, t5, lo, hi, rdx;
       __asm__(ZC_P256_ROW(0, "t0", "t1", "t2", "t3", "t4", "t5")
@@ -439,7 +453,7 @@ struct AdxField : MontField<P> {
               ZC_P256_ROW(3, "t3", "t4", "t5", "t0", "t1", "t2")
               : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4), [t5] "=&r"(t5),
                 [lo] "=&r"(lo), [hi] "=&r"(hi), "=&d"(rdx)
-              : [a] "r"(a.data()), [b] "r"(b.data()), [p] "m"(p), "m"(a), "m"(b)
+              : [a] "r"(pa), [b] "r"(pb), [p] "m"(p), "m"(*pa), "m"(*pb)
               : "cc");
       t[0] = t4, t[1] = t5, t[2] = t0, t[3] = t1, t[4] = t2;
     } else {
@@ -453,7 +467,7 @@ struct AdxField : MontField<P> {
               ZC_P384_ROW(5, "t5", "t6", "t7", "t0", "t1", "t2", "t3", "t4")
               : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4), [t5] "+&r"(t5),
                 [t6] "+&r"(t6), [t7] "=&r"(t7), [lo] "=&r"(lo), [hi] "=&r"(hi), "=&d"(rdx)
-              : [a] "r"(a.data()), [b] "r"(b.data()), [p] "m"(p), "m"(a), "m"(b)
+              : [a] "r"(pa), [b] "r"(pb), [p] "m"(p), "m"(*pa), "m"(*pb)
               : "cc");
       t[0] = t6, t[1] = t7, t[2] = t0, t[3] = t1, t[4] = t2, t[5] = t3, t[6] = t4;
     }
@@ -461,8 +475,6 @@ struct AdxField : MontField<P> {
     sub_p_if_above<N>(r.data(), t, t[N], p.data());
     return r;
   }
-
-  static ZC_FP_INLINE Fe sqr(const Fe &a) noexcept { return mul(a, a); }
 };
 
 #undef ZC_P384_ROW
@@ -527,7 +539,9 @@ struct Fp521 {
 
   // Column k gathers a_i·b_j for i + j = k, and twice a_i·b_j for
   // i + j = k + 9 (2^522 = 2 mod p).
-  static ZC_FP_INLINE Fe mul(const Fe &a, const Fe &b) noexcept {
+  // Products and squares out of line: the column sums fill the registers,
+  // and copied into every formula they make the code large for no gain.
+  static __attribute__((noinline)) Fe mul(const Fe &a, const Fe &b) noexcept {
     Limb b2[N];
     ZC_FP_UNROLL for (std::size_t i = 0; i < N; ++i) b2[i] = b[i] << 1;
     Wide c[N];
@@ -540,7 +554,7 @@ struct Fp521 {
     return carry_columns(c);
   }
 
-  static ZC_FP_INLINE Fe sqr(const Fe &a) noexcept {
+  static __attribute__((noinline)) Fe sqr(const Fe &a) noexcept {
     Limb a2[N];
     ZC_FP_UNROLL for (std::size_t i = 0; i < N; ++i) a2[i] = a[i] << 1;
     Wide c[N];
