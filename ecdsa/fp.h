@@ -179,33 +179,33 @@ struct MontField : field::Field<P> {
     Limb mask, tmp;
     if constexpr (N == 4) {
       __asm__("addq 0(%[b]), %[r0]\n\tadcq 8(%[b]), %[r1]\n\tadcq 16(%[b]), %[r2]\n\t"
-              "adcq 24(%[b]), %[r3]\n\tmovl $0, %k[m]\n\tadcq $0, %[m]\n\tsubq 0+%[p], %[r0]\n\t"
-              "sbbq 8+%[p], %[r1]\n\tsbbq 16+%[p], %[r2]\n\tsbbq 24+%[p], %[r3]\n\tsbbq $0, %[m]\n\t"
-              "movq 0+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 0+%[pm]\n\tmovq 8+%[p], %[t]\n\t"
-              "andq %[m], %[t]\n\tmovq %[t], 8+%[pm]\n\tmovq 16+%[p], %[t]\n\tandq %[m], %[t]\n\t"
-              "movq %[t], 16+%[pm]\n\tmovq 24+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 24+%[pm]\n\t"
-              "addq 0+%[pm], %[r0]\n\tadcq 8+%[pm], %[r1]\n\tadcq 16+%[pm], %[r2]\n\t"
-              "adcq 24+%[pm], %[r3]\n\t"
+              "adcq 24(%[b]), %[r3]\n\tmovl $0, %k[m]\n\tadcq $0, %[m]\n\tsubq 0(%[p]), %[r0]\n\t"
+              "sbbq 8(%[p]), %[r1]\n\tsbbq 16(%[p]), %[r2]\n\tsbbq 24(%[p]), %[r3]\n\tsbbq $0, %[m]\n\t"
+              "movq 0(%[p]), %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 0(%[pm])\n\tmovq 8(%[p]), %[t]\n\t"
+              "andq %[m], %[t]\n\tmovq %[t], 8(%[pm])\n\tmovq 16(%[p]), %[t]\n\tandq %[m], %[t]\n\t"
+              "movq %[t], 16(%[pm])\n\tmovq 24(%[p]), %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 24(%[pm])\n\t"
+              "addq 0(%[pm]), %[r0]\n\tadcq 8(%[pm]), %[r1]\n\tadcq 16(%[pm]), %[r2]\n\t"
+              "adcq 24(%[pm]), %[r3]\n\t"
               : [r0] "+&r"(r[0]), [r1] "+&r"(r[1]), [r2] "+&r"(r[2]), [r3] "+&r"(r[3]),
-                [m] "=&r"(mask), [t] "=&r"(tmp), [pm] "=m"(pm)
-              : [b] "r"(b.data()), "m"(b), [p] "m"(P::p)
+                [m] "=&r"(mask), [t] "=&r"(tmp), "=m"(pm)
+              : [b] "r"(b.data()), [p] "r"(P::p.data()), [pm] "r"(pm.data()), "m"(b), "m"(P::p)
               : "cc");
     } else if constexpr (N == 6) {
       __asm__("addq 0(%[b]), %[r0]\n\tadcq 8(%[b]), %[r1]\n\tadcq 16(%[b]), %[r2]\n\t"
               "adcq 24(%[b]), %[r3]\n\tadcq 32(%[b]), %[r4]\n\tadcq 40(%[b]), %[r5]\n\tmovl $0, %k[m]\n\t"
-              "adcq $0, %[m]\n\tsubq 0+%[p], %[r0]\n\tsbbq 8+%[p], %[r1]\n\tsbbq 16+%[p], %[r2]\n\t"
-              "sbbq 24+%[p], %[r3]\n\tsbbq 32+%[p], %[r4]\n\tsbbq 40+%[p], %[r5]\n\tsbbq $0, %[m]\n\t"
-              "movq 0+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 0+%[pm]\n\tmovq 8+%[p], %[t]\n\t"
-              "andq %[m], %[t]\n\tmovq %[t], 8+%[pm]\n\tmovq 16+%[p], %[t]\n\tandq %[m], %[t]\n\t"
-              "movq %[t], 16+%[pm]\n\tmovq 24+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 24+%[pm]\n\t"
-              "movq 32+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 32+%[pm]\n\tmovq 40+%[p], %[t]\n\t"
-              "andq %[m], %[t]\n\tmovq %[t], 40+%[pm]\n\taddq 0+%[pm], %[r0]\n\tadcq 8+%[pm], %[r1]\n\t"
-              "adcq 16+%[pm], %[r2]\n\tadcq 24+%[pm], %[r3]\n\tadcq 32+%[pm], %[r4]\n\t"
-              "adcq 40+%[pm], %[r5]\n\t"
+              "adcq $0, %[m]\n\tsubq 0(%[p]), %[r0]\n\tsbbq 8(%[p]), %[r1]\n\tsbbq 16(%[p]), %[r2]\n\t"
+              "sbbq 24(%[p]), %[r3]\n\tsbbq 32(%[p]), %[r4]\n\tsbbq 40(%[p]), %[r5]\n\tsbbq $0, %[m]\n\t"
+              "movq 0(%[p]), %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 0(%[pm])\n\tmovq 8(%[p]), %[t]\n\t"
+              "andq %[m], %[t]\n\tmovq %[t], 8(%[pm])\n\tmovq 16(%[p]), %[t]\n\tandq %[m], %[t]\n\t"
+              "movq %[t], 16(%[pm])\n\tmovq 24(%[p]), %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 24(%[pm])\n\t"
+              "movq 32(%[p]), %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 32(%[pm])\n\tmovq 40(%[p]), %[t]\n\t"
+              "andq %[m], %[t]\n\tmovq %[t], 40(%[pm])\n\taddq 0(%[pm]), %[r0]\n\tadcq 8(%[pm]), %[r1]\n\t"
+              "adcq 16(%[pm]), %[r2]\n\tadcq 24(%[pm]), %[r3]\n\tadcq 32(%[pm]), %[r4]\n\t"
+              "adcq 40(%[pm]), %[r5]\n\t"
               : [r0] "+&r"(r[0]), [r1] "+&r"(r[1]), [r2] "+&r"(r[2]), [r3] "+&r"(r[3]), [r4] "+&r"(r[4]),
                 [r5] "+&r"(r[5]),
-                [m] "=&r"(mask), [t] "=&r"(tmp), [pm] "=m"(pm)
-              : [b] "r"(b.data()), "m"(b), [p] "m"(P::p)
+                [m] "=&r"(mask), [t] "=&r"(tmp), "=m"(pm)
+              : [b] "r"(b.data()), [p] "r"(P::p.data()), [pm] "r"(pm.data()), "m"(b), "m"(P::p)
               : "cc");
     } else {
       return Base::add(a, b);
@@ -218,29 +218,29 @@ struct MontField : field::Field<P> {
     Limb mask, tmp;
     if constexpr (N == 4) {
       __asm__("subq 0(%[b]), %[r0]\n\tsbbq 8(%[b]), %[r1]\n\tsbbq 16(%[b]), %[r2]\n\t"
-              "sbbq 24(%[b]), %[r3]\n\tsbbq %[m], %[m]\n\tmovq 0+%[p], %[t]\n\tandq %[m], %[t]\n\t"
-              "movq %[t], 0+%[pm]\n\tmovq 8+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 8+%[pm]\n\t"
-              "movq 16+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 16+%[pm]\n\tmovq 24+%[p], %[t]\n\t"
-              "andq %[m], %[t]\n\tmovq %[t], 24+%[pm]\n\taddq 0+%[pm], %[r0]\n\tadcq 8+%[pm], %[r1]\n\t"
-              "adcq 16+%[pm], %[r2]\n\tadcq 24+%[pm], %[r3]\n\t"
+              "sbbq 24(%[b]), %[r3]\n\tsbbq %[m], %[m]\n\tmovq 0(%[p]), %[t]\n\tandq %[m], %[t]\n\t"
+              "movq %[t], 0(%[pm])\n\tmovq 8(%[p]), %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 8(%[pm])\n\t"
+              "movq 16(%[p]), %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 16(%[pm])\n\tmovq 24(%[p]), %[t]\n\t"
+              "andq %[m], %[t]\n\tmovq %[t], 24(%[pm])\n\taddq 0(%[pm]), %[r0]\n\tadcq 8(%[pm]), %[r1]\n\t"
+              "adcq 16(%[pm]), %[r2]\n\tadcq 24(%[pm]), %[r3]\n\t"
               : [r0] "+&r"(r[0]), [r1] "+&r"(r[1]), [r2] "+&r"(r[2]), [r3] "+&r"(r[3]),
-                [m] "=&r"(mask), [t] "=&r"(tmp), [pm] "=m"(pm)
-              : [b] "r"(b.data()), "m"(b), [p] "m"(P::p)
+                [m] "=&r"(mask), [t] "=&r"(tmp), "=m"(pm)
+              : [b] "r"(b.data()), [p] "r"(P::p.data()), [pm] "r"(pm.data()), "m"(b), "m"(P::p)
               : "cc");
     } else if constexpr (N == 6) {
       __asm__("subq 0(%[b]), %[r0]\n\tsbbq 8(%[b]), %[r1]\n\tsbbq 16(%[b]), %[r2]\n\t"
-              "sbbq 24(%[b]), %[r3]\n\tsbbq 32(%[b]), %[r4]\n\tsbbq 40(%[b]), %[r5]\n\t"
-              "sbbq %[m], %[m]\n\tmovq 0+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 0+%[pm]\n\t"
-              "movq 8+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 8+%[pm]\n\tmovq 16+%[p], %[t]\n\t"
-              "andq %[m], %[t]\n\tmovq %[t], 16+%[pm]\n\tmovq 24+%[p], %[t]\n\tandq %[m], %[t]\n\t"
-              "movq %[t], 24+%[pm]\n\tmovq 32+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 32+%[pm]\n\t"
-              "movq 40+%[p], %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 40+%[pm]\n\taddq 0+%[pm], %[r0]\n\t"
-              "adcq 8+%[pm], %[r1]\n\tadcq 16+%[pm], %[r2]\n\tadcq 24+%[pm], %[r3]\n\t"
-              "adcq 32+%[pm], %[r4]\n\tadcq 40+%[pm], %[r5]\n\t"
+              "sbbq 24(%[b]), %[r3]\n\tsbbq 32(%[b]), %[r4]\n\tsbbq 40(%[b]), %[r5]\n\tsbbq %[m], %[m]\n\t"
+              "movq 0(%[p]), %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 0(%[pm])\n\tmovq 8(%[p]), %[t]\n\t"
+              "andq %[m], %[t]\n\tmovq %[t], 8(%[pm])\n\tmovq 16(%[p]), %[t]\n\tandq %[m], %[t]\n\t"
+              "movq %[t], 16(%[pm])\n\tmovq 24(%[p]), %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 24(%[pm])\n\t"
+              "movq 32(%[p]), %[t]\n\tandq %[m], %[t]\n\tmovq %[t], 32(%[pm])\n\tmovq 40(%[p]), %[t]\n\t"
+              "andq %[m], %[t]\n\tmovq %[t], 40(%[pm])\n\taddq 0(%[pm]), %[r0]\n\tadcq 8(%[pm]), %[r1]\n\t"
+              "adcq 16(%[pm]), %[r2]\n\tadcq 24(%[pm]), %[r3]\n\tadcq 32(%[pm]), %[r4]\n\t"
+              "adcq 40(%[pm]), %[r5]\n\t"
               : [r0] "+&r"(r[0]), [r1] "+&r"(r[1]), [r2] "+&r"(r[2]), [r3] "+&r"(r[3]), [r4] "+&r"(r[4]),
                 [r5] "+&r"(r[5]),
-                [m] "=&r"(mask), [t] "=&r"(tmp), [pm] "=m"(pm)
-              : [b] "r"(b.data()), "m"(b), [p] "m"(P::p)
+                [m] "=&r"(mask), [t] "=&r"(tmp), "=m"(pm)
+              : [b] "r"(b.data()), [p] "r"(P::p.data()), [pm] "r"(pm.data()), "m"(b), "m"(P::p)
               : "cc");
     } else {
       return Base::sub(a, b);
