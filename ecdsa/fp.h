@@ -1,16 +1,19 @@
 // The field arithmetic that key generation, signing and verification run
 // on, tuned per curve:
-//   MontField<P>  Montgomery arithmetic on N 64-bit limbs with every loop
-//                 unrolled; P may supply a dedicated reduction (P-256 uses the
-//                 special form of its prime). Elements have the form and
-//                 the representation of field::Field<P>, whose additions,
-//                 conversions and masks it keeps.
+//   MontField<P>  Montgomery arithmetic on N 64-bit limbs: unrolled portable
+//                 products (P may supply a dedicated reduction; P-256 uses
+//                 the special form of its prime) and, on x86-64, additions
+//                 on the carry flag. Elements have the form and the
+//                 representation of field::Field<P>, whose conversions and
+//                 masks it keeps.
+//   AdxField<P>   The same field with the products in MULX/ADCX/ADOX
+//                 assembly (P-256 and P-384), for CPUs with BMI2 and ADX.
 //   Fp521         2^521 - 1 on nine 58-bit limbs, so that a product column
 //                 sums in 128 bits without carries and the reduction is a
 //                 shifted fold.
-// Every operation is constant-time: fixed sequences, no branch and no
-// memory index on a value. pow() follows its exponent, which must be
-// public.
+// Inversions go through the divsteps of modinv.h. Every operation is
+// constant-time: fixed sequences, no branch and no memory index on a value.
+// pow() follows its exponent, which must be public.
 //
 // The operations leave their scratch in registers and on the stack; the
 // secret-handling callers wipe the stretch of stack their computation used
