@@ -344,6 +344,141 @@ inline void mont_sqr_n(Limb *r, const Limb *a, const Limb *m, Limb minv, std::si
   redc_n(r, t, m, minv, n);
 }
 
+// ---- Product scanning for fixed sizes (CT) -----------------------------------
+// For the small fixed sizes (up to about 9 limbs) a product formed column by
+// column, the running column sum kept in three registers, beats the rows
+// above: every limb of the result is written once. The loops are unrolled
+// whole, so that every index is a constant and the limbs stay in registers.
+
+#define ZC_UNROLL _Pragma("GCC unroll 32")
+
+// The running sum of a column and the carries above it.
+struct Column {
+  Limb c0 = 0, c1 = 0, c2 = 0;
+  // += x * y
+  void mac(Limb x, Limb y) noexcept {
+    const Wide p = Wide{x} * y;
+    const Wide s = ((Wide{c1} << 64) | c0) + p;
+    c2 += s < p;
+    c0 = lo(s);
+    c1 = hi(s);
+  }
+  // += 2 * d (a column of cross products counted once)
+  void add_twice(const Column &d) noexcept {
+    const Wide d01 = (Wide{d.c1} << 64) | d.c0;
+    Wide s = ((Wide{c1} << 64) | c0) + d01;
+    Limb carry = s < d01;
+    const Wide s2 = s + d01;
+    carry += s2 < s;
+    c0 = lo(s2);
+    c1 = hi(s2);
+    c2 += 2 * d.c2 + carry;
+  }
+  // Moves to the next column: returns the finished limb.
+  Limb shift() noexcept {
+    const Limb out = c0;
+    c0 = c1;
+    c1 = c2;
+    c2 = 0;
+    return out;
+  }
+};
+
+// r[0..2n) := a * b; r must not overlap a or b. CT.
+template <std::size_t n>
+inline void mul_comba(Limb *r, const Limb *a, const Limb *b) noexcept {
+  Column c;
+  ZC_UNROLL
+  for (std::size_t i = 0; i < 2 * n - 1; ++i) {
+    ZC_UNROLL
+    for (std::size_t j = i < n ? 0 : i - n + 1; j <= i && j < n; ++j) c.mac(a[j], b[i - j]);
+    r[i] = c.shift();
+  }
+  r[2 * n - 1] = c.c0;
+}
+
+// The column i of a^2: the cross products once, doubled, and the square of
+// the middle limb.
+template <std::size_t n>
+inline void sqr_column(Column &c, const Limb *a, std::size_t i) noexcept {
+  Column d;
+  ZC_UNROLL
+  for (std::size_t j = i < n ? 0 : i - n + 1; 2 * j < i; ++j) d.mac(a[j], a[i - j]);
+  c.add_twice(d);
+  if (i % 2 == 0) c.mac(a[i / 2], a[i / 2]);
+}
+
+// r[0..2n) := a^2; r must not overlap a. CT.
+template <std::size_t n>
+inline void sqr_comba(Limb *r, const Limb *a) noexcept {
+  Column c;
+  ZC_UNROLL
+  for (std::size_t i = 0; i < 2 * n - 1; ++i) {
+    sqr_column<n>(c, a, i);
+    r[i] = c.shift();
+  }
+  r[2 * n - 1] = c.c0;
+}
+
+// The Montgomery reduction interleaved with the columns: in column i < n the
+// factor u[i] is chosen to clear the column, and u[j] * m[i - j] enter every
+// column they belong to. `column(c, i)` adds the product's column i; the
+// result, below 2m for a product below m * 2^(64n), takes one masked
+// subtraction. r may overlap the product's inputs. CT.
+template <std::size_t n, class ColumnFn>
+inline void mont_reduce_columns(Limb *r, const Limb *m, Limb minv, ColumnFn column) noexcept {
+  Limb u[n], t[n];
+  Column c;
+  ZC_UNROLL
+  for (std::size_t i = 0; i < n; ++i) {
+    column(c, i);
+    ZC_UNROLL
+    for (std::size_t j = 0; j < i; ++j) c.mac(u[j], m[i - j]);
+    u[i] = c.c0 * minv;
+    c.mac(u[i], m[0]);
+    c.shift();
+  }
+  ZC_UNROLL
+  for (std::size_t i = n; i < 2 * n - 1; ++i) {
+    column(c, i);
+    ZC_UNROLL
+    for (std::size_t j = i - n + 1; j < n; ++j) c.mac(u[j], m[i - j]);
+    t[i - n] = c.shift();
+  }
+  t[n - 1] = c.c0;
+  sub_if_not_below(r, t, c.c1, m, n);
+  wipe_n(u, n);
+  wipe_n(t, n);
+}
+
+// r := a * b / 2^(64n) mod m for a < 2^(64n), b < m, by columns. r may be a
+// or b. CT.
+template <std::size_t n>
+inline void mont_mul_comba(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv) noexcept {
+  mont_reduce_columns<n>(r, m, minv, [a, b](Column &c, std::size_t i) {
+    ZC_UNROLL
+    for (std::size_t j = i < n ? 0 : i - n + 1; j <= i && j < n; ++j) c.mac(a[j], b[i - j]);
+  });
+}
+
+// r := a^2 / 2^(64n) mod m for a < m, by columns. r may be a. CT.
+template <std::size_t n>
+inline void mont_sqr_comba(Limb *r, const Limb *a, const Limb *m, Limb minv) noexcept {
+  mont_reduce_columns<n>(r, m, minv, [a](Column &c, std::size_t i) { sqr_column<n>(c, a, i); });
+}
+
+// r := t / 2^(64n) mod m for t[0..2n) < m * 2^(64n), fully reduced, by
+// columns. CT.
+template <std::size_t n>
+inline void redc_comba(Limb *r, const Limb *t, const Limb *m, Limb minv) noexcept {
+  mont_reduce_columns<n>(r, m, minv, [t](Column &c, std::size_t i) {
+    const Wide s = ((Wide{c.c1} << 64) | c.c0) + t[i];
+    c.c2 += s < t[i];
+    c.c0 = lo(s);
+    c.c1 = hi(s);
+  });
+}
+
 // ---- Fixed-count forms ------------------------------------------------------
 
 template <std::size_t n>
@@ -361,31 +496,27 @@ inline void cmov_n(Limb *r, const Limb *a, Limb mask) noexcept {
 // r[0..2n) := a * b; r must not overlap a or b. CT.
 template <std::size_t n>
 inline void mul_n(Limb *r, const Limb *a, const Limb *b) noexcept {
-  mul_schoolbook(r, a, n, b, n);
+  mul_comba<n>(r, a, b);
 }
 // r[0..2n) := a^2; r must not overlap a. CT.
 template <std::size_t n>
 inline void sqr_n(Limb *r, const Limb *a) noexcept {
-  sqr_schoolbook(r, a, n);
+  sqr_comba<n>(r, a);
 }
-// r := t / 2^(64n) mod m as redc_n, t destroyed. CT.
+// r := t / 2^(64n) mod m for t[0..2n) < m * 2^(64n), fully reduced. CT.
 template <std::size_t n>
-inline void redc_n(Limb *r, Limb *t, const Limb *m, Limb minv) noexcept {
-  redc_n(r, t, m, minv, n);
+inline void redc_n(Limb *r, const Limb *t, const Limb *m, Limb minv) noexcept {
+  redc_comba<n>(r, t, m, minv);
 }
-// r := a * b / 2^(64n) mod m as mont_mul_n, its scratch wiped. CT.
+// r := a * b / 2^(64n) mod m for a < 2^(64n), b < m. r may be a or b. CT.
 template <std::size_t n>
 inline void mont_mul_n(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv) noexcept {
-  Limb t[n + 2];
-  mont_mul_n(r, a, b, m, minv, n, t);
-  wipe_n(t, n + 2);
+  mont_mul_comba<n>(r, a, b, m, minv);
 }
-// r := a^2 / 2^(64n) mod m as mont_sqr_n, its scratch wiped. CT.
+// r := a^2 / 2^(64n) mod m for a < m. r may be a. CT.
 template <std::size_t n>
 inline void mont_sqr_n(Limb *r, const Limb *a, const Limb *m, Limb minv) noexcept {
-  Limb t[2 * n];
-  mont_sqr_n(r, a, m, minv, n, t);
-  wipe_n(t, 2 * n);
+  mont_sqr_comba<n>(r, a, m, minv);
 }
 
 }  // namespace zc::limbs
