@@ -8,7 +8,8 @@
 //
 // Every kernel here runs in time that depends on n only: fixed loop counts,
 // no branch and no memory index that depends on a limb's value, the final
-// subtraction always computed and the result chosen by mask.
+// subtraction always computed and the result chosen by mask. They use MULX,
+// ADCX and ADOX when the CPU-feature module reports BMI2 and ADX.
 #ifndef ZC_ARITH_BIGINT_MONT_H
 #define ZC_ARITH_BIGINT_MONT_H
 
@@ -39,11 +40,6 @@ inline Limb mask_from_bit(Limb bit) noexcept {
   const Limb mask = zc::ct_mask_nonzero(static_cast<std::uint32_t>(bit));
   return (mask << 32) | mask;
 }
-
-// The kernels use MULX, ADCX and ADOX when the CPU has them. Passing false
-// makes them use the portable code (the tests run both paths); returns
-// whether the CPU has the instructions.
-bool use_cpu_features(bool enable) noexcept;
 
 // r := a * b / R mod m for a < R and b < m (so r < m); r may be a or b.
 void mul(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv, std::size_t n) noexcept;

@@ -20,7 +20,7 @@
 #include "base/cpu.h"
 #include "base/secure.h"
 
-#define ZC_IFMA_TARGET __attribute__((target("avx512f,avx512ifma")))
+#define ZC_IFMA_KERNEL __attribute__((target("avx512f,avx512ifma"), noinline))
 
 // GCC 12 reports the deliberately undefined source operand inside its own
 // AVX-512 intrinsics (_mm512_undefined_epi32) as uninitialised once they are
@@ -79,7 +79,7 @@ void from52(Limb *out, std::size_t n, const Limb *z, std::size_t L) noexcept {
 // (Full), the high halves of the top lane have no lane above them in the
 // vectors and come in through one more vector at the move.
 template <int NV, bool Full>
-ZC_IFMA_TARGET [[gnu::noinline]] void amm(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb k0,
+ZC_IFMA_KERNEL void amm(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb k0,
                                           std::size_t L) noexcept {
   const __m512i zero = _mm512_setzero_si512();
   __m512i A[NV], M[NV], A1[NV], M1[NV], Z[NV];
