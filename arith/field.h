@@ -25,97 +25,26 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "arith/limbs.h"
 #include "base/secure.h"
 
 namespace zc::field {
 
-using Limb = std::uint64_t;
-using Wide = unsigned __int128;
+using Limb = limbs::Limb;
+using Wide = limbs::Wide;
 
 // ---- Fixed-count limb kernels ---------------------------------------------
-// Constant-time; inlined, so a compile-time n unrolls them. Masks are all
-// ones or all zeros.
+// The fixed-size forms of arith/limbs.h, constant-time: add_n<n>, sub_n<n>,
+// cmov_n<n>, mul_n<n> (r[0..2n) := a * b), sqr_n<n> (r[0..2n) := a^2).
+// Masks are all ones or all zeros.
 
-inline Limb mask_if_nonzero(Limb x) noexcept {
-  __asm__("" : "+r"(x));
-  return 0 - ((x | (0 - x)) >> 63);
-}
+using limbs::add_n;
+using limbs::cmov_n;
+using limbs::mul_n;
+using limbs::sqr_n;
+using limbs::sub_n;
 
-// r := a + b, returns the carry (0 or 1). r may alias a or b.
-template <std::size_t n>
-inline Limb add_n(Limb *r, const Limb *a, const Limb *b) noexcept {
-  Limb c = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide s = Wide{a[i]} + b[i] + c;
-    r[i] = static_cast<Limb>(s);
-    c = static_cast<Limb>(s >> 64);
-  }
-  return c;
-}
-
-// r := a - b mod 2^(64n), returns the borrow (0 or 1). r may alias a or b.
-template <std::size_t n>
-inline Limb sub_n(Limb *r, const Limb *a, const Limb *b) noexcept {
-  Limb borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide d = Wide{a[i]} - b[i] - borrow;
-    r[i] = static_cast<Limb>(d);
-    borrow = static_cast<Limb>(d >> 64) & 1;
-  }
-  return borrow;
-}
-
-// r := a when mask is set, else r unchanged.
-template <std::size_t n>
-inline void cmov_n(Limb *r, const Limb *a, Limb mask) noexcept {
-  for (std::size_t i = 0; i < n; ++i) r[i] ^= (r[i] ^ a[i]) & mask;
-}
-
-// r[0..2n) := a * b (schoolbook); r must not overlap a or b.
-template <std::size_t n>
-inline void mul_n(Limb *r, const Limb *a, const Limb *b) noexcept {
-  for (std::size_t i = 0; i < 2 * n; ++i) r[i] = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    Limb c = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-      const Wide s = Wide{a[i]} * b[j] + r[i + j] + c;
-      r[i + j] = static_cast<Limb>(s);
-      c = static_cast<Limb>(s >> 64);
-    }
-    r[i + n] = c;
-  }
-}
-
-// r[0..2n) := a^2, each cross product once, doubled, plus the diagonal; r
-// must not overlap a.
-template <std::size_t n>
-inline void sqr_n(Limb *r, const Limb *a) noexcept {
-  for (std::size_t i = 0; i < 2 * n; ++i) r[i] = 0;
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    Limb c = 0;
-    for (std::size_t j = i + 1; j < n; ++j) {
-      const Wide s = Wide{a[i]} * a[j] + r[i + j] + c;
-      r[i + j] = static_cast<Limb>(s);
-      c = static_cast<Limb>(s >> 64);
-    }
-    r[i + n] = c;
-  }
-  Limb top = 0;
-  for (std::size_t i = 0; i < 2 * n; ++i) {
-    const Limb x = r[i];
-    r[i] = (x << 1) | top;
-    top = x >> 63;
-  }
-  Limb c = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide sq = Wide{a[i]} * a[i];
-    Wide s = Wide{r[2 * i]} + static_cast<Limb>(sq) + c;
-    r[2 * i] = static_cast<Limb>(s);
-    s = Wide{r[2 * i + 1]} + static_cast<Limb>(sq >> 64) + static_cast<Limb>(s >> 64);
-    r[2 * i + 1] = static_cast<Limb>(s);
-    c = static_cast<Limb>(s >> 64);
-  }
-}
+inline Limb mask_if_nonzero(Limb x) noexcept { return limbs::mask_nonzero(x); }
 
 // ---- Compile-time helpers for the constants of a modulus --------------------
 
@@ -153,11 +82,7 @@ constexpr std::array<Limb, n> pow2_mod(std::size_t k, const std::array<Limb, n> 
 }
 
 // -p0^(-1) mod 2^64 for odd p0 (Newton's iteration doubles the good bits).
-constexpr Limb neg_inverse(Limb p0) {
-  Limb inv = p0;  // correct to 3 bits for odd p0
-  for (int i = 0; i < 6; ++i) inv *= 2 - p0 * inv;
-  return 0 - inv;
-}
+constexpr Limb neg_inverse(Limb p0) { return limbs::neg_inverse(p0); }
 
 // p - k for a small k < p.
 template <std::size_t n>
@@ -217,27 +142,10 @@ struct Field {
   }
 
   // Montgomery reduction of t < p·R (2N limbs): returns t / R mod p, fully
-  // reduced. Row i adds u·p so that limb i becomes zero; its carry, with the
-  // carry left pending by the row before, goes into limb i + N.
-  static Fe redc(const Limb *t_in) noexcept {
-    Limb t[2 * N];
-    for (std::size_t i = 0; i < 2 * N; ++i) t[i] = t_in[i];
-    Limb pending = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-      const Limb u = t[i] * kMinv;
-      Limb c = 0;
-      for (std::size_t j = 0; j < N; ++j) {
-        const Wide s = Wide{u} * p[j] + t[i + j] + c;
-        t[i + j] = static_cast<Limb>(s);
-        c = static_cast<Limb>(s >> 64);
-      }
-      const Wide s = Wide{t[i + N]} + c + pending;
-      t[i + N] = static_cast<Limb>(s);
-      pending = static_cast<Limb>(s >> 64);
-    }
+  // reduced.
+  static Fe redc(const Limb *t) noexcept {
     Fe r;
-    subtract_p_if_above(r, t + N, pending);
-    zc::secure_wipe(t, sizeof t);
+    limbs::redc_n<N>(r.data(), t, p.data(), kMinv);
     return r;
   }
 
@@ -253,18 +161,28 @@ struct Field {
   }
 
   static Fe mul(const Fe &a, const Fe &b) noexcept {
-    Limb t[2 * N];
-    mul_n<N>(t, a.data(), b.data());
-    const Fe r = reduce_product(t);
-    zc::secure_wipe(t, sizeof t);
+    Fe r;
+    if constexpr (kMontgomery) {
+      limbs::mont_mul_n<N>(r.data(), a.data(), b.data(), p.data(), kMinv);
+    } else {
+      Limb t[2 * N];
+      mul_n<N>(t, a.data(), b.data());
+      P::reduce(r.data(), t);
+      limbs::wipe_n(t, 2 * N);
+    }
     return r;
   }
 
   static Fe sqr(const Fe &a) noexcept {
-    Limb t[2 * N];
-    sqr_n<N>(t, a.data());
-    const Fe r = reduce_product(t);
-    zc::secure_wipe(t, sizeof t);
+    Fe r;
+    if constexpr (kMontgomery) {
+      limbs::mont_sqr_n<N>(r.data(), a.data(), p.data(), kMinv);
+    } else {
+      Limb t[2 * N];
+      sqr_n<N>(t, a.data());
+      P::reduce(r.data(), t);
+      limbs::wipe_n(t, 2 * N);
+    }
     return r;
   }
 
@@ -355,17 +273,15 @@ struct Field {
   // The element of the N-limb value x (any x < 2^(64N), reduced mod p).
   static Fe from_limbs(const Limb *x) noexcept {
     if constexpr (kMontgomery) {
-      Limb t[2 * N];
-      mul_n<N>(t, x, kR2.data());  // x·R^2 < R·p, as redc needs
-      const Fe r = redc(t);
-      zc::secure_wipe(t, sizeof t);
+      Fe r;
+      limbs::mont_mul_n<N>(r.data(), x, kR2.data(), p.data(), kMinv);  // x·R^2 / R
       return r;
     } else {
       Limb t[2 * N] = {};
       for (std::size_t i = 0; i < N; ++i) t[i] = x[i];
       Fe r;
       P::reduce(r.data(), t);
-      zc::secure_wipe(t, sizeof t);
+      limbs::wipe_n(t, 2 * N);
       return r;
     }
   }

@@ -264,6 +264,53 @@ inline void sqr_schoolbook(Limb *r, const Limb *a, std::size_t n) noexcept {
   }
 }
 
+// ---- General products (limbs.cpp) ------------------------------------------
+
+// r[0..na+nb) := a * b by columns, na, nb >= 1; r must not overlap a or b.
+// CT.
+void mul_basecase(Limb *r, const Limb *a, std::size_t na, const Limb *b, std::size_t nb) noexcept;
+
+// Below this many limbs the column product is faster than Karatsuba.
+inline constexpr std::size_t kKaratsubaLimbs = 24;
+
+// Scratch limbs that Karatsuba needs for n limbs: 4 ceil(n/2) per level.
+constexpr std::size_t karatsuba_scratch_limbs(std::size_t n) noexcept {
+  return n < kKaratsubaLimbs ? 0 : 4 * ((n + 1) / 2) + karatsuba_scratch_limbs((n + 1) / 2);
+}
+
+// Scratch limbs that mul() needs for operands of at most max_limbs: the
+// largest square, or the largest operand cut into two or more whole pieces
+// (a piece product followed by the piece's own Karatsuba scratch).
+constexpr std::size_t mul_scratch_limbs(std::size_t max_limbs) noexcept {
+  const std::size_t square = karatsuba_scratch_limbs(max_limbs);
+  const std::size_t pieces = 2 * (max_limbs / 2) + karatsuba_scratch_limbs(max_limbs / 2);
+  return (square > pieces ? square : pieces) + 1;
+}
+
+// r[0..na+nb) := a * b for na >= nb >= 1: operands of equal length go
+// through Karatsuba, a longer a is cut into pieces of nb limbs whose products
+// are added at their offsets; below kKaratsubaLimbs, columns. r must not
+// overlap a, b or scratch (mul_scratch_limbs(na) limbs). VARTIME: the signs
+// of Karatsuba's differences choose an addition or a subtraction.
+void mul(Limb *r, const Limb *a, std::size_t na, const Limb *b, std::size_t nb, Limb *scratch) noexcept;
+
+// r[0..nr) := the low nr limbs of a * b, fixed loops (the rows are cut at
+// nr limbs); r must not overlap a or b. CT.
+inline void mul_low(Limb *r, std::size_t nr, const Limb *a, std::size_t na, const Limb *b, std::size_t nb) noexcept {
+  zero_n(r, nr);
+  for (std::size_t i = 0; i < na && i < nr; ++i) {
+    const std::size_t len = nb < nr - i ? nb : nr - i;
+    const Limb c = addmul_1(r + i, b, len, a[i]);
+    if (i + len < nr) r[i + len] = c;
+  }
+}
+
+// Long division: q[0..nx-ny] := floor(x / y) and r[0..ny) := x mod y for
+// y[ny-1] != 0 and nx >= ny >= 1 (q may be null). scratch holds nx + ny + 1
+// limbs; q and r must not overlap x, y or scratch. VARTIME (the quotient
+// estimates and their corrections branch on the values).
+void divrem(Limb *q, Limb *r, const Limb *x, std::size_t nx, const Limb *y, std::size_t ny, Limb *scratch) noexcept;
+
 // ---- Shifts (CT; the shift is public) -----------------------------------------
 
 // r := a << s mod 2^(64n) for 0 < s < 64; returns the bits shifted out.
@@ -445,6 +492,7 @@ inline void mont_reduce_columns(Limb *r, const Limb *m, Limb minv, ColumnFn colu
     for (std::size_t j = i - n + 1; j < n; ++j) c.mac(u[j], m[i - j]);
     t[i - n] = c.shift();
   }
+  column(c, 2 * n - 1);  // empty for products; the top limb of a redc input
   t[n - 1] = c.c0;
   sub_if_not_below(r, t, c.c1, m, n);
   wipe_n(u, n);
