@@ -3,6 +3,7 @@
 
 #include "arith/limbs.h"
 #include "arith/limbs_adx.h"
+#include "arith/mont_pow.h"
 #include "base/cpu.h"
 #include "base/secure.h"
 
@@ -38,6 +39,35 @@ void sub_if_not_below(Limb *t, const Limb *m, std::size_t n) noexcept {
   limbs::cnd_sub_n(take, t, t, m, n);
   t[n] -= low & take;
 }
+
+// The exponentiation domain (mont_pow.h): plain residues below m.
+class Domain {
+ public:
+  struct Elem {
+    Limb v[kMaxLimbs];
+  };
+  static constexpr std::size_t kTableLimbs = zc::mont::detail::kMaxTableLimbs;
+
+  explicit Domain(const Context &c) noexcept : c_(c), n_(c.size()) {}
+  std::size_t packed_limbs() const noexcept { return n_; }
+  void to_domain(Elem &x, const Limb *a) const noexcept { c_.reduce(x.v, a, n_); }
+  void one(Elem &x) const noexcept {
+    const Limb unit = 1;
+    c_.reduce(x.v, &unit, 1);
+  }
+  void from_domain(Limb *r, const Elem &x) const noexcept { limbs::copy_n(r, x.v, n_); }
+  void mul(Elem &r, const Elem &a, const Elem &b) const noexcept { c_.mul(r.v, a.v, b.v); }
+  void sqr(Elem &r, const Elem &a) const noexcept { c_.sqr(r.v, a.v); }
+  void pack(Limb *entry, const Elem &x) const noexcept { limbs::copy_n(entry, x.v, n_); }
+  void unpack(Elem &x, const Limb *entry) const noexcept { limbs::copy_n(x.v, entry, n_); }
+  void select(Elem &x, const Limb *table, std::size_t count, std::size_t index) const noexcept {
+    limbs::select_entry(x.v, table, count, n_, index);
+  }
+
+ private:
+  const Context &c_;
+  std::size_t n_;
+};
 
 }  // namespace
 
@@ -101,5 +131,17 @@ void Context::mul(Limb *r, const Limb *a, const Limb *b) const noexcept {
 }
 
 void Context::sqr(Limb *r, const Limb *a) const noexcept { mul(r, a, a); }
+
+}  // namespace zc::barrett
+
+namespace zc::barrett {
+
+void Context::pow_ct(Limb *r, const Limb *a, const Limb *e, std::size_t e_limbs) const noexcept {
+  zc::mont::detail::pow_ct_generic(Domain(*this), r, a, e, e_limbs);
+}
+
+void Context::pow_vartime(Limb *r, const Limb *a, const Limb *e, std::size_t e_limbs) const noexcept {
+  zc::mont::detail::pow_vartime_generic(Domain(*this), r, a, e, e_limbs);
+}
 
 }  // namespace zc::barrett

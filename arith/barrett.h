@@ -7,10 +7,10 @@
 // most two, so two subtractions by mask finish it; a value of 2n + 1 limbs
 // takes two such steps.
 //
-// Constant time: reduce, mul and sqr run in time that depends on n and on
-// the length of x only, never on the values of x or of the operands. init
-// divides, so its time depends on m: use it for public moduli (group
-// orders, the integer library's even moduli).
+// Constant time: reduce, mul, sqr and pow_ct run in time that depends on n
+// and on the lengths of x and e only, never on the values of x, the
+// operands or the exponent. init divides, so its time depends on m: use it
+// for public moduli (group orders, the integer library's even moduli).
 #ifndef ZC_ARITH_BARRETT_H
 #define ZC_ARITH_BARRETT_H
 
@@ -43,6 +43,13 @@ class Context {
   void mul(Limb *r, const Limb *a, const Limb *b) const noexcept;
   // r := a^2 mod m; r may alias a.
   void sqr(Limb *r, const Limb *a) const noexcept;
+
+  // r := a^e mod m for a < 2^(64n), e of e_limbs limbs (0 gives 1 mod m).
+  // Constant time in a and e: a fixed window over all 64 * e_limbs bits,
+  // every table entry read at each selection. r may alias a or e.
+  void pow_ct(Limb *r, const Limb *a, const Limb *e, std::size_t e_limbs) const noexcept;
+  // The same by a sliding window: time depends on e, which must be public.
+  void pow_vartime(Limb *r, const Limb *a, const Limb *e, std::size_t e_limbs) const noexcept;
 
  private:
   // One step for x < 2^(128n), x given as 2n limbs.

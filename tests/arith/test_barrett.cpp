@@ -105,6 +105,49 @@ TEST_P(BarrettTest, ReductionsAndProductsAgainstGmp) {
   }
 }
 
+TEST_P(BarrettTest, PowersAgainstGmp) {
+  // Both powers, with the output over the base and over the exponent, on
+  // even and odd moduli, boundary bases and exponents of several lengths.
+  std::mt19937_64 gen(22);
+  auto random = [&](std::size_t n) {
+    Limbs v(n);
+    for (Limb &x : v) x = gen();
+    return v;
+  };
+  for (std::size_t n : {1, 4, 9, 32}) {
+    const mpz_class even = (to_mpz(random(n)) | pow2(64 * n - 1)) & ~mpz_class(1);
+    for (const mpz_class &M : {even, mpz_class(pow2(64 * n - 1) + 1), mpz_class(pow2(64 * n) - 1)}) {
+      const Limbs m = from_mpz(M, n);
+      Context c;
+      ASSERT_TRUE(c.init(m.data(), n));
+      const std::size_t long_e = n >= 32 ? 4 : n + 1;
+      for (const Limbs &e : {Limbs{}, Limbs{0}, Limbs{1}, Limbs{~Limb{0}, 0}, random(long_e), Limbs(long_e, ~Limb{0})}) {
+        for (const mpz_class &A : {mpz_class(0), mpz_class(1), mpz_class(M - 1), mpz_class(to_mpz(random(n)) % M)}) {
+          mpz_class want;
+          mpz_powm(want.get_mpz_t(), A.get_mpz_t(), to_mpz(e).get_mpz_t(), M.get_mpz_t());
+          for (bool ct : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (ct ? "pow_ct " : "pow_vartime ") << A.get_str(16) << " ^ "
+                                            << to_mpz(e).get_str(16) << " mod " << M.get_str(16));
+            auto pow = [&](Limb *r, const Limb *x, const Limb *y) {
+              ct ? c.pow_ct(r, x, y, e.size()) : c.pow_vartime(r, x, y, e.size());
+            };
+            Limbs a = from_mpz(A, n), r(n);
+            pow(r.data(), a.data(), e.data());
+            ASSERT_EQ(to_mpz(r), want);
+            pow(a.data(), a.data(), e.data());
+            ASSERT_EQ(to_mpz(a), want);
+            if (e.size() >= n) {
+              Limbs y = e;
+              pow(y.data(), from_mpz(A, n).data(), y.data());
+              ASSERT_EQ(to_mpz(y.data(), n), want);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 ZT_INSTANTIATE_CPU_PATHS(BarrettTest);
 
 }  // namespace
