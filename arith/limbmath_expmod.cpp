@@ -109,15 +109,32 @@ template <bn::WordRecord R>
 }
 
 // Whether the Barrett forms refuse the base: its first square (of the
-// unreduced base) must have at most 2k + 1 words.
+// unreduced base) must have at most 2k + 1 words, that is a^2 < 2^(64k + 32),
+// which holds exactly when a < 2^(32k + 16). Read without a branch on the
+// words; only the answer (an error) is branched on.
 template <bn::WordRecord R>
-[[gnu::noinline]] bool base_too_long_for_barrett(const R &a, std::uint32_t k) {
-  const std::uint32_t la = bn::real_length(a);
-  if (la <= k) return false;
-  if (la >= k + 2) return true;
-  R sq;
-  bn::multiply(a, a, sq);
-  return bn::real_length(sq) >= 2 * k + 2;
+bool base_too_long_for_barrett(const R &a, std::uint32_t k) {
+  const std::uint32_t len = bn::stored_length(a);
+  if (len <= k) return false;
+  std::uint32_t high = a.tab[k] >> 16;
+  for (std::uint32_t i = k + 1; i < len; ++i) high |= a.tab[i];
+  return zc::ct_mask_nonzero(high) != 0;
+}
+
+// All ones when r is zero, or when it is one (word 0 is 1, whatever the
+// length, and the other stored words are 0): the shortcut tests, which read
+// every stored word so that only their answer shows.
+template <bn::WordRecord R>
+std::uint32_t zero_mask(const R &r) {
+  std::uint32_t acc = 0;
+  for (std::uint32_t i = 0; i < bn::stored_length(r); ++i) acc |= r.tab[i];
+  return zc::ct_mask_zero(acc);
+}
+template <bn::WordRecord R>
+std::uint32_t one_mask(const R &r) {
+  std::uint32_t acc = r.tab[0] ^ 1u;
+  for (std::uint32_t i = 1; i < bn::stored_length(r); ++i) acc |= r.tab[i];
+  return zc::ct_mask_zero(acc);
 }
 
 // a^e mod m for any modulus of k words on the Barrett context, the base
@@ -131,7 +148,9 @@ template <bn::WordRecord R>
   Operands<R> o(mod, k, e, ct);
   zc::barrett::Context c;
   c.init(o.m, o.n);
-  const std::uint32_t aw = std::min(bn::real_length(a), k + 1);
+  // The base has at most k + 1 significant words; the stored words above
+  // are zero.
+  const std::uint32_t aw = std::min(bn::stored_length(a), k + 1);
   const std::size_t al = (aw + 1) / 2;  // at most n + 1 <= 2n + 1 limbs
   load_limbs(o.a, al, a.tab, aw);
   c.reduce(o.a, o.a, al);
@@ -149,13 +168,13 @@ template <bn::WordRecord R>
 template <bn::WordRecord R>
 bool first_shortcuts(const R &a, const R &e, const R &mod, R &res, std::int32_t &code) {
   code = 0;
-  if (bn::is_zero(e)) {
+  if (zero_mask(e) != 0) {
     set_small(res, 1);
   } else if (bn::is_zero(mod)) {
     code = ZC_ERR_MODULUS_ZERO;
-  } else if (bn::is_zero(a)) {
+  } else if (zero_mask(a) != 0) {
     bn::finish(res, 0, false);
-  } else if (bn::is_one(a)) {
+  } else if (one_mask(a) != 0) {
     set_small(res, 1);
   } else {
     return false;
@@ -174,7 +193,7 @@ bool barrett_shortcuts(const R &a, const R &e, const R &mod, R &res, std::int32_
     code = ZC_ERR_BARRETT_TOO_LONG;
     return true;
   }
-  if (!bn::is_one(e)) return false;
+  if (one_mask(e) == 0) return false;
   R mu;
   if ((code = bn::barrett_mu(mod, mu)) == 0) code = bn::barrett_reduce(a, mod, mu, res);
   return true;
