@@ -404,22 +404,37 @@ struct Column {
   Limb c0 = 0, c1 = 0, c2 = 0;
   // += x * y
   void mac(Limb x, Limb y) noexcept {
+#if defined(__x86_64__)
+    // One MUL and three adds: the compiler's own code for the 128-bit sum
+    // moves the halves around more.
+    Limb low, high;
+    __asm__("mulq %[y]\n\t"
+            "addq %%rax, %[c0]\n\t"
+            "adcq %%rdx, %[c1]\n\t"
+            "adcq $0, %[c2]"
+            : [c0] "+r"(c0), [c1] "+r"(c1), [c2] "+r"(c2), "=a"(low), "=d"(high)
+            : "a"(x), [y] "rm"(y)
+            : "cc");
+#else
     const Wide p = Wide{x} * y;
     const Wide s = ((Wide{c1} << 64) | c0) + p;
     c2 += s < p;
     c0 = lo(s);
     c1 = hi(s);
+#endif
+  }
+  // += d
+  void add(const Column &d) noexcept {
+    const Wide d01 = (Wide{d.c1} << 64) | d.c0;
+    const Wide s = ((Wide{c1} << 64) | c0) + d01;
+    c2 += d.c2 + (s < d01);
+    c0 = lo(s);
+    c1 = hi(s);
   }
   // += 2 * d (a column of cross products counted once)
   void add_twice(const Column &d) noexcept {
-    const Wide d01 = (Wide{d.c1} << 64) | d.c0;
-    Wide s = ((Wide{c1} << 64) | c0) + d01;
-    Limb carry = s < d01;
-    const Wide s2 = s + d01;
-    carry += s2 < s;
-    c0 = lo(s2);
-    c1 = hi(s2);
-    c2 += 2 * d.c2 + carry;
+    add(d);
+    add(d);
   }
   // Moves to the next column: returns the finished limb.
   Limb shift() noexcept {
@@ -431,14 +446,20 @@ struct Column {
   }
 };
 
+// The products of a column alternate between two sums, so that two carry
+// chains run side by side; the second joins the first when the column ends.
+#define ZC_COLUMN_OF(j, c, d) (((j) & 1) != 0 ? (d) : (c))
+
 // r[0..2n) := a * b; r must not overlap a or b. CT.
 template <std::size_t n>
 inline void mul_comba(Limb *r, const Limb *a, const Limb *b) noexcept {
   Column c;
   ZC_UNROLL
   for (std::size_t i = 0; i < 2 * n - 1; ++i) {
+    Column d;
     ZC_UNROLL
-    for (std::size_t j = i < n ? 0 : i - n + 1; j <= i && j < n; ++j) c.mac(a[j], b[i - j]);
+    for (std::size_t j = i < n ? 0 : i - n + 1; j <= i && j < n; ++j) ZC_COLUMN_OF(j, c, d).mac(a[j], b[i - j]);
+    c.add(d);
     r[i] = c.shift();
   }
   r[2 * n - 1] = c.c0;
@@ -469,30 +490,33 @@ inline void sqr_comba(Limb *r, const Limb *a) noexcept {
 
 // The Montgomery reduction interleaved with the columns: in column i < n the
 // factor u[i] is chosen to clear the column, and u[j] * m[i - j] enter every
-// column they belong to. `column(c, i)` adds the product's column i; the
-// result, below 2m for a product below m * 2^(64n), takes one masked
-// subtraction. r may overlap the product's inputs. CT.
+// column they belong to. `column(c, d, i)` adds the product's column i to c
+// and d; the result, below 2m for a product below m * 2^(64n), takes one
+// masked subtraction. r may overlap the product's inputs. CT.
 template <std::size_t n, class ColumnFn>
 inline void mont_reduce_columns(Limb *r, const Limb *m, Limb minv, ColumnFn column) noexcept {
   Limb u[n], t[n];
   Column c;
   ZC_UNROLL
   for (std::size_t i = 0; i < n; ++i) {
-    column(c, i);
+    Column d;
+    column(c, d, i);
     ZC_UNROLL
-    for (std::size_t j = 0; j < i; ++j) c.mac(u[j], m[i - j]);
+    for (std::size_t j = 0; j < i; ++j) ZC_COLUMN_OF(j, c, d).mac(u[j], m[i - j]);
+    c.add(d);
     u[i] = c.c0 * minv;
     c.mac(u[i], m[0]);
     c.shift();
   }
   ZC_UNROLL
-  for (std::size_t i = n; i < 2 * n - 1; ++i) {
-    column(c, i);
+  for (std::size_t i = n; i < 2 * n; ++i) {
+    Column d;
+    column(c, d, i);  // column 2n - 1: empty for products, the top limb of a redc input
     ZC_UNROLL
-    for (std::size_t j = i - n + 1; j < n; ++j) c.mac(u[j], m[i - j]);
-    t[i - n] = c.shift();
+    for (std::size_t j = i - n + 1; j < n; ++j) ZC_COLUMN_OF(j, c, d).mac(u[j], m[i - j]);
+    c.add(d);
+    if (i + 1 < 2 * n) t[i - n] = c.shift();
   }
-  column(c, 2 * n - 1);  // empty for products; the top limb of a redc input
   t[n - 1] = c.c0;
   sub_if_not_below(r, t, c.c1, m, n);
   wipe_n(u, n);
@@ -503,29 +527,32 @@ inline void mont_reduce_columns(Limb *r, const Limb *m, Limb minv, ColumnFn colu
 // or b. CT.
 template <std::size_t n>
 inline void mont_mul_comba(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv) noexcept {
-  mont_reduce_columns<n>(r, m, minv, [a, b](Column &c, std::size_t i) {
+  mont_reduce_columns<n>(r, m, minv, [a, b](Column &c, Column &d, std::size_t i) {
     ZC_UNROLL
-    for (std::size_t j = i < n ? 0 : i - n + 1; j <= i && j < n; ++j) c.mac(a[j], b[i - j]);
+    for (std::size_t j = i < n ? 0 : i - n + 1; j <= i && j < n; ++j) ZC_COLUMN_OF(j, c, d).mac(a[j], b[i - j]);
   });
 }
 
 // r := a^2 / 2^(64n) mod m for a < m, by columns. r may be a. CT.
 template <std::size_t n>
 inline void mont_sqr_comba(Limb *r, const Limb *a, const Limb *m, Limb minv) noexcept {
-  mont_reduce_columns<n>(r, m, minv, [a](Column &c, std::size_t i) { sqr_column<n>(c, a, i); });
+  mont_reduce_columns<n>(r, m, minv, [a](Column &c, Column &, std::size_t i) { sqr_column<n>(c, a, i); });
 }
 
 // r := t / 2^(64n) mod m for t[0..2n) < m * 2^(64n), fully reduced, by
 // columns. CT.
 template <std::size_t n>
 inline void redc_comba(Limb *r, const Limb *t, const Limb *m, Limb minv) noexcept {
-  mont_reduce_columns<n>(r, m, minv, [t](Column &c, std::size_t i) {
+  mont_reduce_columns<n>(r, m, minv, [t](Column &c, Column &, std::size_t i) {
     const Wide s = ((Wide{c.c1} << 64) | c.c0) + t[i];
     c.c2 += s < t[i];
     c.c0 = lo(s);
     c.c1 = hi(s);
   });
 }
+
+#undef ZC_COLUMN_OF
+#undef ZC_UNROLL
 
 // ---- Fixed-count forms ------------------------------------------------------
 

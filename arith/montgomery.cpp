@@ -13,13 +13,20 @@ namespace detail {
 
 using MulFn = void (*)(Limb *, const Limb *, const Limb *, const Limb *, Limb, std::size_t) noexcept;
 using SqrFn = void (*)(Limb *, const Limb *, const Limb *, Limb, std::size_t) noexcept;
+using ContextMulFn = void (*)(const Context &, Limb *, const Limb *, const Limb *) noexcept;
+using ContextSqrFn = void (*)(const Context &, Limb *, const Limb *) noexcept;
 using PowFn = void (*)(const Context &, Limb *, const Limb *, const Limb *, std::size_t) noexcept;
 
+// A context's operations, and the 64-bit product and square underneath
+// (which init uses before the context is complete).
 struct Kernels {
-  MulFn mul;
-  SqrFn sqr;
+  ContextMulFn mul;
+  ContextSqrFn sqr;
   PowFn pow_ct;
   PowFn pow_vartime;
+  MulFn base_mul;
+  SqrFn base_sqr;
+  bool ifma_factor;  // mul and sqr need the IFMA factor
 };
 
 namespace {
@@ -113,10 +120,18 @@ template <class K>
 void pow_vartime_64(const Context &c, Limb *r, const Limb *a, const Limb *e, std::size_t el) noexcept {
   pow_vartime_generic(Domain64<K>(c), r, a, e, el);
 }
+template <class K>
+void context_mul(const Context &c, Limb *r, const Limb *a, const Limb *b) noexcept {
+  K::mul(r, a, b, c.modulus(), c.minv(), c.size());
+}
+template <class K>
+void context_sqr(const Context &c, Limb *r, const Limb *a) noexcept {
+  K::sqr(r, a, c.modulus(), c.minv(), c.size());
+}
 
 template <class K>
 constexpr Kernels kernels_of() {
-  return Kernels{K::mul, K::sqr, pow_ct_64<K>, pow_vartime_64<K>};
+  return Kernels{context_mul<K>, context_sqr<K>, pow_ct_64<K>, pow_vartime_64<K>, K::mul, K::sqr, false};
 }
 
 // Moduli of up to kFixedLimbs limbs (521 bits) take fixed-size kernels.
@@ -127,19 +142,30 @@ constexpr Kernels kFixed[kFixedLimbs] = {kernels_of<Fixed<1>>(), kernels_of<Fixe
 constexpr Kernels kPortable = kernels_of<Portable>();
 constexpr Kernels kAdx = kernels_of<Adx>();
 
-// The same products with the exponentiations on IFMA.
-constexpr Kernels with_ifma(const Kernels &k) { return Kernels{k.mul, k.sqr, pow_ct_ifma, pow_vartime_ifma}; }
-static_assert(kIfmaMinLimbs == 8 && kFixedLimbs == 9);
-constexpr Kernels kFixedIfma[] = {with_ifma(kFixed[7]), with_ifma(kFixed[8])};
+// The same with the powers on IFMA, and also the products.
+constexpr Kernels with_ifma_powers(const Kernels &k) {
+  return Kernels{k.mul, k.sqr, pow_ct_ifma, pow_vartime_ifma, k.base_mul, k.base_sqr, false};
+}
+constexpr Kernels with_ifma(const Kernels &k) {
+  return Kernels{mul_ifma, sqr_ifma, pow_ct_ifma, pow_vartime_ifma, k.base_mul, k.base_sqr, true};
+}
+constexpr Kernels kFixedIfma[kFixedLimbs] = {
+    with_ifma_powers(kFixed[0]), with_ifma_powers(kFixed[1]), with_ifma_powers(kFixed[2]),
+    with_ifma_powers(kFixed[3]), with_ifma_powers(kFixed[4]), with_ifma_powers(kFixed[5]),
+    with_ifma_powers(kFixed[6]), with_ifma_powers(kFixed[7]), with_ifma_powers(kFixed[8])};
+constexpr Kernels kPortableIfmaPowers = with_ifma_powers(kPortable);
+constexpr Kernels kAdxIfmaPowers = with_ifma_powers(kAdx);
 constexpr Kernels kPortableIfma = with_ifma(kPortable);
 constexpr Kernels kAdxIfma = with_ifma(kAdx);
+static_assert(kFixedLimbs < kIfmaMulMinLimbs);
 
 const Kernels *choose_kernels(std::size_t n) noexcept {
   const bool adx = zc::cpu::has_all(zc::cpu::Feature::bmi2, zc::cpu::Feature::adx);
   const bool ifma = n >= kIfmaMinLimbs && n <= kIfmaMaxLimbs && ifma_usable();
-  if (n <= kFixedLimbs) return ifma ? &kFixedIfma[n - kIfmaMinLimbs] : &kFixed[n - 1];
-  if (ifma) return adx ? &kAdxIfma : &kPortableIfma;
-  return adx ? &kAdx : &kPortable;
+  if (n <= kFixedLimbs) return ifma ? &kFixedIfma[n - 1] : &kFixed[n - 1];
+  if (!ifma) return adx ? &kAdx : &kPortable;
+  if (n >= kIfmaMulMinLimbs) return adx ? &kAdxIfma : &kPortableIfma;
+  return adx ? &kAdxIfmaPowers : &kPortableIfmaPowers;
 }
 
 }  // namespace
@@ -148,6 +174,7 @@ const Kernels *choose_kernels(std::size_t n) noexcept {
 Context::~Context() {
   zc::secure_wipe(m_, sizeof m_);
   zc::secure_wipe(rr_, sizeof rr_);
+  zc::secure_wipe(ifma_factor_, sizeof ifma_factor_);
 }
 
 bool Context::init(const Limb *m, std::size_t n) noexcept {
@@ -156,30 +183,41 @@ bool Context::init(const Limb *m, std::size_t n) noexcept {
   limbs::copy_n(m_, m, n);
   n_ = n;
   minv_ = limbs::neg_inverse(m[0]);
-  k_ = detail::choose_kernels(n);
+  const detail::Kernels *k = detail::choose_kernels(n);
+  // Doublings of w < m, each reduced by mask.
+  auto double_times = [this, n](Limb *w, std::size_t times) {
+    for (std::size_t i = 0; i < times; ++i) {
+      const Limb top = limbs::shl_n(w, w, n, 1);
+      limbs::sub_if_not_below(w, w, top, m_, n);
+    }
+  };
   // R mod m: 2^(64(n-1)) is below m (its top limb is not zero), save for
-  // n = 1, where one masked subtraction makes it 1 mod m; 64 doublings,
-  // each reduced by mask, give 2^(64n) mod m. 64 more give 2^64 * R mod m,
-  // the Montgomery form of 2^64, whose n-th power in Montgomery form is
-  // R^2 mod m (square and multiply over the bits of n, which is public).
+  // n = 1, where one masked subtraction makes it 1 mod m; 64 doublings give
+  // 2^(64n) mod m. 64 more give 2^64 * R mod m, the Montgomery form of
+  // 2^64, whose n-th power in Montgomery form is R^2 mod m (square and
+  // multiply over the bits of n, which is public).
   Limb w[kMaxLimbs] = {};
   w[n - 1] = 1;
   limbs::sub_if_not_below(w, w, 0, m_, n);
-  for (int i = 0; i < 128; ++i) {
-    const Limb top = limbs::shl_n(w, w, n, 1);
-    limbs::sub_if_not_below(w, w, top, m_, n);
+  double_times(w, 64);
+  if (k->ifma_factor) {
+    // 2^(52L) / R * 2^(52L) = R * 2^(2 (52L - 64n)) mod m.
+    limbs::copy_n(ifma_factor_, w, n);
+    double_times(ifma_factor_, 2 * (52 * detail::ifma_lanes(n) - 64 * n));
   }
+  double_times(w, 64);
   limbs::copy_n(rr_, w, n);
   const unsigned top_bit = 63 - static_cast<unsigned>(__builtin_clzll(n));
   for (unsigned b = top_bit; b-- > 0;) {
-    k_->sqr(rr_, rr_, m_, minv_, n);
-    if ((n >> b) & 1) k_->mul(rr_, rr_, w, m_, minv_, n);
+    k->base_sqr(rr_, rr_, m_, minv_, n);
+    if ((n >> b) & 1) k->base_mul(rr_, rr_, w, m_, minv_, n);
   }
   limbs::wipe_n(w, n);
+  k_ = k;
   return true;
 }
 
-void Context::to_mont(Limb *r, const Limb *a) const noexcept { k_->mul(r, a, rr_, m_, minv_, n_); }
+void Context::to_mont(Limb *r, const Limb *a) const noexcept { k_->mul(*this, r, a, rr_); }
 
 void Context::from_mont(Limb *r, const Limb *x) const noexcept {
   Limb t[2 * kMaxLimbs];
@@ -197,9 +235,9 @@ void Context::one(Limb *r) const noexcept {
   limbs::wipe_n(t, 2 * n_);
 }
 
-void Context::mul(Limb *r, const Limb *a, const Limb *b) const noexcept { k_->mul(r, a, b, m_, minv_, n_); }
+void Context::mul(Limb *r, const Limb *a, const Limb *b) const noexcept { k_->mul(*this, r, a, b); }
 
-void Context::sqr(Limb *r, const Limb *a) const noexcept { k_->sqr(r, a, m_, minv_, n_); }
+void Context::sqr(Limb *r, const Limb *a) const noexcept { k_->sqr(*this, r, a); }
 
 void Context::pow_ct(Limb *r, const Limb *a, const Limb *e, std::size_t e_limbs) const noexcept {
   k_->pow_ct(*this, r, a, e, e_limbs);

@@ -3,7 +3,7 @@
 //
 // For a modulus m of n limbs (m odd, m[n-1] != 0) the radix is R = 2^(64n)
 // and the Montgomery form of v is v * R mod m. A Context holds m, -m^(-1)
-// mod 2^64 and R^2 mod m, about 1.1 KiB: keep it on the stack or in the
+// mod 2^64 and R^2 mod m, about 1.7 KiB: keep it on the stack or in the
 // caller's own structure, build it once and use it for every operation with
 // that modulus. Every operation is const, so one Context serves any number of
 // threads. The destructor wipes the modulus and its constants (an RSA prime
@@ -35,8 +35,10 @@ inline constexpr std::size_t kMaxLimbs = 68;
 class Context;
 
 namespace detail {
-// The kernel set chosen for a context (montgomery.cpp).
+// The kernel set chosen for a context (montgomery.cpp), and the internal
+// view of a context that the IFMA kernels take (mont_ifma.h).
 struct Kernels;
+struct ContextAccess;
 }  // namespace detail
 
 class Context {
@@ -85,11 +87,16 @@ class Context {
   void inv_prime_ct(Limb *r, const Limb *a) const noexcept;
 
  private:
+  friend struct detail::ContextAccess;
+
   const detail::Kernels *k_ = nullptr;
   std::size_t n_ = 0;
   Limb minv_ = 0;
   Limb m_[kMaxLimbs] = {};
   Limb rr_[kMaxLimbs] = {};
+  // For the IFMA products: 2^(52L) / R * 2^(52L) mod m, the factor that turns
+  // a product in the 52-bit radix into one in R (see mont_ifma.cpp).
+  Limb ifma_factor_[kMaxLimbs] = {};
 };
 
 }  // namespace zc::mont
