@@ -138,7 +138,7 @@ struct Field {
     const Limb borrow = sub_n<N>(d.data(), t, p.data());
     // t >= p exactly when the carry is set or the subtraction did not borrow.
     const Limb take = mask_if_nonzero(carry | (borrow ^ 1));
-    for (std::size_t i = 0; i < N; ++i) r[i] = (d[i] & take) | (t[i] & ~take);
+    for (std::size_t i = 0; i < N; ++i) r[i] = limbs::select(take, d[i], t[i]);
   }
 
   // Montgomery reduction of t < p·R (2N limbs): returns t / R mod p, fully
@@ -199,7 +199,7 @@ struct Field {
     const Limb borrow = sub_n<N>(d.data(), a.data(), b.data());
     // Add p back when the subtraction went below zero.
     Fe pm;
-    const Limb mask = 0 - borrow;
+    const Limb mask = limbs::mask_bit(borrow);
     for (std::size_t i = 0; i < N; ++i) pm[i] = p[i] & mask;
     add_n<N>(d.data(), d.data(), pm.data());
     return d;
@@ -211,7 +211,7 @@ struct Field {
   static Fe half(const Fe &a) noexcept {
     Fe t;
     Fe pm;
-    const Limb mask = 0 - (a[0] & 1);
+    const Limb mask = limbs::mask_bit(a[0] & 1);
     for (std::size_t i = 0; i < N; ++i) pm[i] = p[i] & mask;
     const Limb carry = add_n<N>(t.data(), a.data(), pm.data());
     Fe r;
@@ -224,25 +224,19 @@ struct Field {
   static Limb is_zero_mask(const Fe &a) noexcept {
     Limb acc = 0;
     for (std::size_t i = 0; i < N; ++i) acc |= a[i];
-    return ~mask_if_nonzero(acc);
+    return limbs::mask_zero(acc);
   }
   // All ones when a equals b, else 0.
   static Limb eq_mask(const Fe &a, const Fe &b) noexcept {
     Limb acc = 0;
     for (std::size_t i = 0; i < N; ++i) acc |= a[i] ^ b[i];
-    return ~mask_if_nonzero(acc);
+    return limbs::mask_zero(acc);
   }
 
   // r := a when mask is set.
   static void cmov(Fe &r, const Fe &a, Limb mask) noexcept { cmov_n<N>(r.data(), a.data(), mask); }
   // Swaps a and b when mask is set.
-  static void cswap(Fe &a, Fe &b, Limb mask) noexcept {
-    for (std::size_t i = 0; i < N; ++i) {
-      const Limb t = (a[i] ^ b[i]) & mask;
-      a[i] ^= t;
-      b[i] ^= t;
-    }
-  }
+  static void cswap(Fe &a, Fe &b, Limb mask) noexcept { limbs::cswap_n(a.data(), b.data(), N, mask); }
 
   // a^e for a public exponent e of N limbs, by a 4-bit fixed window: the
   // sequence of squarings and products depends on e only.

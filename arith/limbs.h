@@ -32,8 +32,9 @@ inline Limb hi(Wide x) noexcept { return static_cast<Limb>(x >> 64); }
 
 // ---- Masks (CT) -------------------------------------------------------------
 
-// Hides x from the optimiser, so that mask arithmetic is not turned into a
-// branch.
+// Hides x from the optimiser. Applied to every mask made or taken here: a
+// compiler that knows a value is 0 or all ones may turn `b & mask` back into
+// a branch (skip the load when the mask is 0), which clang does.
 inline Limb opaque(Limb x) noexcept {
   __asm__("" : "+r"(x));
   return x;
@@ -42,20 +43,20 @@ inline Limb opaque(Limb x) noexcept {
 // All ones when x != 0, else 0.
 inline Limb mask_nonzero(Limb x) noexcept {
   x = opaque(x);
-  return 0 - ((x | (0 - x)) >> 63);
+  return opaque(0 - ((x | (0 - x)) >> 63));
 }
 // All ones when x == 0, else 0.
-inline Limb mask_zero(Limb x) noexcept { return ~mask_nonzero(x); }
+inline Limb mask_zero(Limb x) noexcept { return opaque(~mask_nonzero(x)); }
 // All ones when bit (0 or 1) is 1, else 0.
-inline Limb mask_bit(Limb bit) noexcept { return 0 - opaque(bit); }
+inline Limb mask_bit(Limb bit) noexcept { return opaque(0 - opaque(bit)); }
 // All ones when a == b, else 0.
 inline Limb mask_eq(Limb a, Limb b) noexcept { return mask_zero(a ^ b); }
 // All ones when a < b, else 0 (the borrow of a - b).
 inline Limb mask_lt(Limb a, Limb b) noexcept {
-  return 0 - static_cast<Limb>((Wide{opaque(a)} - b) >> 127);
+  return opaque(0 - static_cast<Limb>((Wide{opaque(a)} - b) >> 127));
 }
 // a when mask is set, else b.
-inline Limb select(Limb mask, Limb a, Limb b) noexcept { return b ^ ((a ^ b) & mask); }
+inline Limb select(Limb mask, Limb a, Limb b) noexcept { return b ^ ((a ^ b) & opaque(mask)); }
 
 // ---- Copies, conditional moves, comparisons ---------------------------------
 
@@ -75,10 +76,12 @@ inline void wipe_n(Limb *r, std::size_t n) noexcept {
 }
 // r := a when mask is set, else r unchanged. CT.
 inline void cmov_n(Limb *r, const Limb *a, std::size_t n, Limb mask) noexcept {
+  mask = opaque(mask);
   for (std::size_t i = 0; i < n; ++i) r[i] ^= (r[i] ^ a[i]) & mask;
 }
 // Swaps a and b when mask is set. CT.
 inline void cswap_n(Limb *a, Limb *b, std::size_t n, Limb mask) noexcept {
+  mask = opaque(mask);
   for (std::size_t i = 0; i < n; ++i) {
     const Limb t = (a[i] ^ b[i]) & mask;
     a[i] ^= t;
@@ -170,6 +173,7 @@ inline Limb sub_1(Limb *r, const Limb *a, std::size_t n, Limb c) noexcept {
 }
 // r := a + (b & mask); returns the carry. CT.
 inline Limb cnd_add_n(Limb mask, Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept {
+  mask = opaque(mask);
   Limb c = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Wide s = Wide{a[i]} + (b[i] & mask) + c;
@@ -180,6 +184,7 @@ inline Limb cnd_add_n(Limb mask, Limb *r, const Limb *a, const Limb *b, std::siz
 }
 // r := a - (b & mask); returns the borrow. CT.
 inline Limb cnd_sub_n(Limb mask, Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept {
+  mask = opaque(mask);
   Limb borrow = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Wide d = Wide{a[i]} - (b[i] & mask) - borrow;

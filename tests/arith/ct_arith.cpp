@@ -4,14 +4,17 @@
 // Montgomery context (init, conversions, product, square, the constant-time
 // power and the inverse) and the Barrett context (reduction, product,
 // constant-time power) at fixed and generic sizes, on the MULX/ADX and the
-// portable kernels (Valgrind does not run AVX-512, so it hides IFMA).
+// portable kernels (Valgrind does not run AVX-512, so it hides IFMA), and
+// the fixed-size field on a Montgomery-form prime.
 #include <valgrind/memcheck.h>
 
+#include <array>
 #include <cstdio>
 #include <random>
 #include <vector>
 
 #include "arith/barrett.h"
+#include "arith/field.h"
 #include "arith/montgomery.h"
 #include "base/cpu.h"
 
@@ -55,6 +58,27 @@ void check(std::size_t n, std::mt19937_64 &gen) {
   b.pow_ct(r.data(), a.data(), e.data(), n);
 }
 
+struct P256 {
+  static constexpr std::size_t N = 4;
+  static constexpr std::array<Limb, 4> p = {0xFFFFFFFFFFFFFFFFull, 0x00000000FFFFFFFFull, 0, 0xFFFFFFFF00000001ull};
+  static constexpr bool kMontgomery = true;
+};
+
+void check_field(std::mt19937_64 &gen) {
+  using F = zc::field::Field<P256>;
+  std::uint8_t bytes[32];
+  for (std::uint8_t &b : bytes) b = static_cast<std::uint8_t>(gen());
+  VALGRIND_MAKE_MEM_UNDEFINED(bytes, sizeof bytes);
+  const F::Fe a = F::from_bytes_le(bytes, sizeof bytes);
+  F::Fe b = F::sqr(a), c = F::mul(a, b);
+  c = F::add(c, F::sub(b, F::neg(a)));
+  c = F::half(c);
+  F::cmov(b, c, F::is_zero_mask(a) | F::eq_mask(a, c));
+  F::cswap(b, c, F::eq_mask(b, a));
+  c = F::inv(F::add(b, c));
+  F::to_bytes_le(bytes, sizeof bytes, c);
+}
+
 }  // namespace
 
 int main() {
@@ -63,6 +87,7 @@ int main() {
     zc::cpu::set_disabled_mask(disabled);
     for (std::size_t n : {1, 4, 6, 9, 10, 16, 32}) check(n, gen);
   }
+  check_field(gen);
   std::puts("done");
   return 0;
 }
