@@ -5,9 +5,9 @@
 // and the Montgomery form of v is v * R mod m. A Context holds m, -m^(-1)
 // mod 2^64 and R^2 mod m, about 1.7 KiB: keep it on the stack or in the
 // caller's own structure, build it once and use it for every operation with
-// that modulus. Every operation is const, so one Context serves any number of
-// threads. The destructor wipes the modulus and its constants (an RSA prime
-// is secret).
+// that modulus (every operation needs a successful init first). Every
+// operation is const, so one Context serves any number of threads. The
+// destructor wipes the modulus and its constants (an RSA prime is secret).
 //
 // Constant time: init, to_mont, from_mont, one, mul, sqr and pow_ct run in
 // time that depends on n (and on e_limbs) only, never on the values of the
@@ -16,9 +16,10 @@
 // on its exponent and is for public exponents only.
 //
 // The kernels are chosen once in init() through the CPU-feature module:
-// MULX/ADX rows where the CPU has BMI2 and ADX, fixed-size code for small
-// moduli, and AVX-512 IFMA (52-bit limbs) for pow_ct and pow_vartime on large
-// moduli; the portable code everywhere else.
+// fixed-size column code up to 9 limbs, MULX/ADX rows where the CPU has BMI2
+// and ADX, and AVX-512 IFMA (52-bit limbs) for the powers from 7 limbs and
+// for the products from 10 (to 64); the portable code everywhere else. The
+// results are the same on every path.
 #ifndef ZC_ARITH_MONTGOMERY_H
 #define ZC_ARITH_MONTGOMERY_H
 
