@@ -46,6 +46,15 @@ using limbs::sub_n;
 
 inline Limb mask_if_nonzero(Limb x) noexcept { return limbs::mask_nonzero(x); }
 
+// Zeroes a small stack scratch array in line, without a call on the hot
+// path of every product; the empty asm that reads the array keeps the
+// compiler from dropping the stores as dead.
+template <class T, std::size_t n>
+inline void wipe_scratch(T (&a)[n]) noexcept {
+  for (auto &x : a) x = 0;
+  __asm__ __volatile__("" : : "r"(a) : "memory");
+}
+
 // ---- Compile-time helpers for the constants of a modulus --------------------
 
 namespace detail {
