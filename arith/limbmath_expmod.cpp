@@ -93,16 +93,18 @@ struct Operands {
 
 // a^e mod m for an odd modulus of k words on the Montgomery context; only
 // the low k words of the base enter (a base longer than the modulus is
-// outside the contract). Constant time in a and e when `ct`.
+// outside the contract). Constant time in a, e and m when `ct`; otherwise
+// the context is built by division and the power follows the exponent.
 template <bn::WordRecord R>
 [[gnu::noinline]] void exp_montgomery(const R &a, const R &e, const R &mod, std::uint32_t k, R &res, bool ct) {
   Operands<R> o(mod, k, e, ct);
   load_limbs(o.a, o.n, a.tab, std::min(k, bn::stored_length(a)));
   zc::mont::Context c;
-  c.init(o.m, o.n);
   if (ct) {
+    c.init(o.m, o.n);
     c.pow_ct(o.r, o.a, o.e, o.e_limbs);
   } else {
+    c.init_vartime(o.m, o.n);
     c.pow_vartime(o.r, o.a, o.e, o.e_limbs);
   }
   store_result(res, o.r, k);

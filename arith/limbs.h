@@ -20,6 +20,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
+
 namespace zc::limbs {
 
 using Limb = std::uint64_t;
@@ -101,11 +105,7 @@ inline Limb eq_mask_n(const Limb *a, const Limb *b, std::size_t n) noexcept {
   return mask_zero(acc);
 }
 // All ones when a < b. CT.
-inline Limb lt_mask_n(const Limb *a, const Limb *b, std::size_t n) noexcept {
-  Limb borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) borrow = static_cast<Limb>((Wide{a[i]} - b[i] - borrow) >> 127);
-  return mask_bit(borrow);
-}
+inline Limb lt_mask_n(const Limb *a, const Limb *b, std::size_t n) noexcept;
 // -1, 0 or 1 as a <, = or > b. VARTIME.
 inline int cmp_n(const Limb *a, const Limb *b, std::size_t n) noexcept {
   for (std::size_t i = n; i-- > 0;) {
@@ -133,24 +133,43 @@ inline void select_entry(Limb *r, const Limb *table, std::size_t count, std::siz
 
 // ---- Addition and subtraction (CT) --------------------------------------------
 
+// *out := a + b + carry (carry 0 or 1); returns the carry out. CT.
+inline Limb add_carry(Limb a, Limb b, Limb carry, Limb *out) noexcept {
+#if defined(__x86_64__)
+  unsigned long long s;
+  const unsigned char c = _addcarry_u64(static_cast<unsigned char>(carry), a, b, &s);
+  *out = s;
+  return c;
+#else
+  const Wide s = Wide{a} + b + carry;
+  *out = lo(s);
+  return hi(s);
+#endif
+}
+// *out := a - b - borrow (borrow 0 or 1) mod 2^64; returns the borrow out. CT.
+inline Limb sub_borrow(Limb a, Limb b, Limb borrow, Limb *out) noexcept {
+#if defined(__x86_64__)
+  unsigned long long d;
+  const unsigned char c = _subborrow_u64(static_cast<unsigned char>(borrow), a, b, &d);
+  *out = d;
+  return c;
+#else
+  const Wide d = Wide{a} - b - borrow;
+  *out = lo(d);
+  return hi(d) & 1;
+#endif
+}
+
 // r := a + b; returns the carry (0 or 1). CT.
 inline Limb add_n(Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept {
   Limb c = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide s = Wide{a[i]} + b[i] + c;
-    r[i] = lo(s);
-    c = hi(s);
-  }
+  for (std::size_t i = 0; i < n; ++i) c = add_carry(a[i], b[i], c, &r[i]);
   return c;
 }
 // r := a - b mod 2^(64n); returns the borrow (0 or 1). CT.
 inline Limb sub_n(Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept {
   Limb borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide d = Wide{a[i]} - b[i] - borrow;
-    r[i] = lo(d);
-    borrow = hi(d) & 1;
-  }
+  for (std::size_t i = 0; i < n; ++i) borrow = sub_borrow(a[i], b[i], borrow, &r[i]);
   return borrow;
 }
 // r := a + c over all n limbs; returns the carry. CT.
@@ -175,22 +194,14 @@ inline Limb sub_1(Limb *r, const Limb *a, std::size_t n, Limb c) noexcept {
 inline Limb cnd_add_n(Limb mask, Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept {
   mask = opaque(mask);
   Limb c = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide s = Wide{a[i]} + (b[i] & mask) + c;
-    r[i] = lo(s);
-    c = hi(s);
-  }
+  for (std::size_t i = 0; i < n; ++i) c = add_carry(a[i], b[i] & mask, c, &r[i]);
   return c;
 }
 // r := a - (b & mask); returns the borrow. CT.
 inline Limb cnd_sub_n(Limb mask, Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept {
   mask = opaque(mask);
   Limb borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide d = Wide{a[i]} - (b[i] & mask) - borrow;
-    r[i] = lo(d);
-    borrow = hi(d) & 1;
-  }
+  for (std::size_t i = 0; i < n; ++i) borrow = sub_borrow(a[i], b[i] & mask, borrow, &r[i]);
   return borrow;
 }
 
@@ -198,11 +209,32 @@ inline Limb cnd_sub_n(Limb mask, Limb *r, const Limb *a, const Limb *b, std::siz
 // t + top * 2^(64n) < 2m (top is 0 or 1). Both are formed and the result is
 // chosen by mask. r may be t. CT.
 inline void sub_if_not_below(Limb *r, const Limb *t, Limb top, const Limb *m, std::size_t n) noexcept {
-  Limb borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) borrow = static_cast<Limb>((Wide{t[i]} - m[i] - borrow) >> 127);
+  Limb borrow = 0, unused;
+  for (std::size_t i = 0; i < n; ++i) borrow = sub_borrow(t[i], m[i], borrow, &unused);
   // t >= m exactly when the top limb is set or the subtraction did not borrow.
   const Limb take = mask_nonzero(top | (borrow ^ 1));
   cnd_sub_n(take, r, t, m, n);
+}
+
+// All ones when a < b. CT.
+inline Limb lt_mask_n(const Limb *a, const Limb *b, std::size_t n) noexcept {
+  Limb borrow = 0, unused;
+  for (std::size_t i = 0; i < n; ++i) borrow = sub_borrow(a[i], b[i], borrow, &unused);
+  return mask_bit(borrow);
+}
+
+// x := 2x mod m for x < m, in one pass that forms both 2x and 2x - m (the
+// latter in tmp, n limbs) and one masked move. CT.
+inline void double_mod(Limb *x, const Limb *m, std::size_t n, Limb *tmp) noexcept {
+  Limb out = 0, borrow = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Limb y = (x[i] << 1) | out;
+    out = x[i] >> 63;
+    x[i] = y;
+    borrow = sub_borrow(y, m[i], borrow, &tmp[i]);
+  }
+  // 2x >= m exactly when the bit shifted out is set or 2x - m did not borrow.
+  cmov_n(x, tmp, n, mask_nonzero(out | (borrow ^ 1)));
 }
 
 // ---- Products (CT) ------------------------------------------------------------

@@ -292,10 +292,9 @@ class Ifma {
   void scale_factor(Limb *k) const noexcept {
     const Limb *m = c_.modulus();
     limbs::copy_n(k, c_.r2(), n_);
-    for (std::size_t i = 0; i < 52 * L_ - 64 * n_; ++i) {
-      const Limb top = limbs::shl_n(k, k, n_, 1);
-      limbs::sub_if_not_below(k, k, top, m, n_);
-    }
+    Limb tmp[kMaxLimbs];
+    for (std::size_t i = 0; i < 52 * L_ - 64 * n_; ++i) limbs::double_mod(k, m, n_, tmp);
+    limbs::wipe_n(tmp, n_);
   }
 
   void product(Elem &r, const Elem &a, const Elem &b) const noexcept {

@@ -177,35 +177,40 @@ Context::~Context() {
   zc::secure_wipe(ifma_factor_, sizeof ifma_factor_);
 }
 
-bool Context::init(const Limb *m, std::size_t n) noexcept {
+bool Context::set_modulus(const Limb *m, std::size_t n) noexcept {
   *this = Context();
   if (n == 0 || n > kMaxLimbs || (m[0] & 1) == 0 || m[n - 1] == 0) return false;
   limbs::copy_n(m_, m, n);
   n_ = n;
   minv_ = limbs::neg_inverse(m[0]);
+  return true;
+}
+
+void Context::finish() noexcept {
+  const detail::Kernels *k = detail::choose_kernels(n_);
+  if (k->ifma_factor) {
+    // 2^(52L) / R * 2^(52L) = 2^(2d) * R mod m with d = 52L - 64n < 64: the
+    // Montgomery product of 2^(2d) (two limbs at most) and R^2 mod m.
+    const std::size_t twice_d = 2 * (52 * detail::ifma_lanes(n_) - 64 * n_);
+    Limb p[kMaxLimbs] = {};
+    p[twice_d / 64] = Limb{1} << (twice_d % 64);
+    k->base_mul(ifma_factor_, p, rr_, m_, minv_, n_);
+  }
+  k_ = k;
+}
+
+bool Context::init(const Limb *m, std::size_t n) noexcept {
+  if (!set_modulus(m, n)) return false;
   const detail::Kernels *k = detail::choose_kernels(n);
-  // Doublings of w < m, each reduced by mask.
-  auto double_times = [this, n](Limb *w, std::size_t times) {
-    for (std::size_t i = 0; i < times; ++i) {
-      const Limb top = limbs::shl_n(w, w, n, 1);
-      limbs::sub_if_not_below(w, w, top, m_, n);
-    }
-  };
   // R mod m: 2^(64(n-1)) is below m (its top limb is not zero), save for
-  // n = 1, where one masked subtraction makes it 1 mod m; 64 doublings give
-  // 2^(64n) mod m. 64 more give 2^64 * R mod m, the Montgomery form of
-  // 2^64, whose n-th power in Montgomery form is R^2 mod m (square and
-  // multiply over the bits of n, which is public).
-  Limb w[kMaxLimbs] = {};
+  // n = 1, where one masked subtraction makes it 1 mod m; 64 doublings,
+  // each reduced by mask, give 2^(64n) mod m. 64 more give 2^64 * R mod m,
+  // the Montgomery form of 2^64, whose n-th power in Montgomery form is
+  // R^2 mod m (square and multiply over the bits of n, which is public).
+  Limb w[kMaxLimbs] = {}, tmp[kMaxLimbs];
   w[n - 1] = 1;
   limbs::sub_if_not_below(w, w, 0, m_, n);
-  double_times(w, 64);
-  if (k->ifma_factor) {
-    // 2^(52L) / R * 2^(52L) = R * 2^(2 (52L - 64n)) mod m.
-    limbs::copy_n(ifma_factor_, w, n);
-    double_times(ifma_factor_, 2 * (52 * detail::ifma_lanes(n) - 64 * n));
-  }
-  double_times(w, 64);
+  for (int i = 0; i < 128; ++i) limbs::double_mod(w, m_, n, tmp);
   limbs::copy_n(rr_, w, n);
   const unsigned top_bit = 63 - static_cast<unsigned>(__builtin_clzll(n));
   for (unsigned b = top_bit; b-- > 0;) {
@@ -213,7 +218,19 @@ bool Context::init(const Limb *m, std::size_t n) noexcept {
     if ((n >> b) & 1) k->base_mul(rr_, rr_, w, m_, minv_, n);
   }
   limbs::wipe_n(w, n);
-  k_ = k;
+  limbs::wipe_n(tmp, n);
+  finish();
+  return true;
+}
+
+bool Context::init_vartime(const Limb *m, std::size_t n) noexcept {
+  if (!set_modulus(m, n)) return false;
+  // R^2 mod m as the remainder of 2^(128n) by m.
+  Limb x[2 * kMaxLimbs + 1] = {}, scratch[3 * kMaxLimbs + 2];
+  x[2 * n] = 1;
+  limbs::divrem(nullptr, rr_, x, 2 * n + 1, m_, n, scratch);
+  limbs::wipe_n(scratch, 3 * n + 2);
+  finish();
   return true;
 }
 

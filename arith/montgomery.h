@@ -52,6 +52,10 @@ class Context {
   // Sets the modulus: m odd, m[n-1] != 0, 1 <= n <= kMaxLimbs. Returns
   // false (and leaves the context empty) otherwise. CT in the value of m.
   bool init(const Limb *m, std::size_t n) noexcept;
+  // The same context, built faster by a long division whose time depends on
+  // m: for public moduli (an RSA public modulus, the integer library's
+  // variable-time exponentiation).
+  bool init_vartime(const Limb *m, std::size_t n) noexcept;
 
   std::size_t size() const noexcept { return n_; }
   const Limb *modulus() const noexcept { return m_; }
@@ -89,6 +93,12 @@ class Context {
 
  private:
   friend struct detail::ContextAccess;
+
+  // The checks and the constants other than R^2 mod m; returns false for an
+  // invalid modulus.
+  bool set_modulus(const Limb *m, std::size_t n) noexcept;
+  // The IFMA factor, from R^2 mod m, when the chosen kernels need it.
+  void finish() noexcept;
 
   const detail::Kernels *k_ = nullptr;
   std::size_t n_ = 0;
