@@ -154,7 +154,7 @@ struct Field {
   // reduced.
   static Fe redc(const Limb *t) noexcept {
     Fe r;
-    limbs::redc_n<N>(r.data(), t, p.data(), kMinv);
+    limbs::redc_rows<N>(r.data(), t, p.data(), kMinv);
     return r;
   }
 
@@ -169,29 +169,21 @@ struct Field {
     }
   }
 
+  // The product, then its reduction: with p a compile-time constant, the
+  // compiler folds the reduction's products by the limbs of p.
   static Fe mul(const Fe &a, const Fe &b) noexcept {
-    Fe r;
-    if constexpr (kMontgomery) {
-      limbs::mont_mul_n<N>(r.data(), a.data(), b.data(), p.data(), kMinv);
-    } else {
-      Limb t[2 * N];
-      mul_n<N>(t, a.data(), b.data());
-      P::reduce(r.data(), t);
-      limbs::wipe_n(t, 2 * N);
-    }
+    Limb t[2 * N];
+    mul_n<N>(t, a.data(), b.data());
+    const Fe r = reduce_product(t);
+    wipe_scratch(t);
     return r;
   }
 
   static Fe sqr(const Fe &a) noexcept {
-    Fe r;
-    if constexpr (kMontgomery) {
-      limbs::mont_sqr_n<N>(r.data(), a.data(), p.data(), kMinv);
-    } else {
-      Limb t[2 * N];
-      sqr_n<N>(t, a.data());
-      P::reduce(r.data(), t);
-      limbs::wipe_n(t, 2 * N);
-    }
+    Limb t[2 * N];
+    sqr_n<N>(t, a.data());
+    const Fe r = reduce_product(t);
+    wipe_scratch(t);
     return r;
   }
 
@@ -276,8 +268,10 @@ struct Field {
   // The element of the N-limb value x (any x < 2^(64N), reduced mod p).
   static Fe from_limbs(const Limb *x) noexcept {
     if constexpr (kMontgomery) {
-      Fe r;
-      limbs::mont_mul_n<N>(r.data(), x, kR2.data(), p.data(), kMinv);  // x·R^2 / R
+      Limb t[2 * N];
+      mul_n<N>(t, x, kR2.data());  // x·R^2 < R·p, as redc needs
+      const Fe r = redc(t);
+      wipe_scratch(t);
       return r;
     } else {
       Limb t[2 * N] = {};

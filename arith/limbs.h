@@ -443,7 +443,9 @@ struct Column {
   void mac(Limb x, Limb y) noexcept {
 #if defined(__x86_64__)
     // One MUL and three adds: the compiler's own code for the 128-bit sum
-    // moves the halves around more.
+    // moves the halves around more, unless a factor is a constant (a fixed
+    // modulus), which it folds (a zero limb, a factor of 2^64 - 1 or 1).
+    if (__builtin_constant_p(x) || __builtin_constant_p(y)) return mac_folded(x, y);
     Limb low, high;
     __asm__("mulq %[y]\n\t"
             "addq %%rax, %[c0]\n\t"
@@ -453,12 +455,15 @@ struct Column {
             : "a"(x), [y] "rm"(y)
             : "cc");
 #else
+    mac_folded(x, y);
+#endif
+  }
+  void mac_folded(Limb x, Limb y) noexcept {
     const Wide p = Wide{x} * y;
     const Wide s = ((Wide{c1} << 64) | c0) + p;
     c2 += s < p;
     c0 = lo(s);
     c1 = hi(s);
-#endif
   }
   // += d
   void add(const Column &d) noexcept {
@@ -487,21 +492,6 @@ struct Column {
 // chains run side by side; the second joins the first when the column ends.
 #define ZC_COLUMN_OF(j, c, d) (((j) & 1) != 0 ? (d) : (c))
 
-// r[0..2n) := a * b; r must not overlap a or b. CT.
-template <std::size_t n>
-inline void mul_comba(Limb *r, const Limb *a, const Limb *b) noexcept {
-  Column c;
-  ZC_UNROLL
-  for (std::size_t i = 0; i < 2 * n - 1; ++i) {
-    Column d;
-    ZC_UNROLL
-    for (std::size_t j = i < n ? 0 : i - n + 1; j <= i && j < n; ++j) ZC_COLUMN_OF(j, c, d).mac(a[j], b[i - j]);
-    c.add(d);
-    r[i] = c.shift();
-  }
-  r[2 * n - 1] = c.c0;
-}
-
 // The column i of a^2: the cross products once, doubled, and the square of
 // the middle limb.
 template <std::size_t n>
@@ -513,16 +503,66 @@ inline void sqr_column(Column &c, const Limb *a, std::size_t i) noexcept {
   if (i % 2 == 0) c.mac(a[i / 2], a[i / 2]);
 }
 
-// r[0..2n) := a^2; r must not overlap a. CT.
+// The plain products: column k sums a[i]*b[k-i] into a 128-bit accumulator
+// with a third limb for its overflow, then moves on one limb (in this form
+// the compiler keeps the sums in registers better than with the two sums
+// of the Montgomery forms below, which pay off once the reduction's products
+// join the columns).
+
+// r[0..2n) := a * b; r must not overlap a or b. CT.
+template <std::size_t n>
+inline void mul_comba(Limb *r, const Limb *a, const Limb *b) noexcept {
+  Wide acc = 0;
+  Limb over = 0;
+#pragma GCC unroll 32
+  for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
+    const std::size_t first = k < n ? 0 : k - n + 1;
+    const std::size_t last = k < n ? k : n - 1;
+#pragma GCC unroll 32
+    for (std::size_t i = first; i <= last; ++i) {
+      const Wide p = Wide{a[i]} * b[k - i];
+      acc += p;
+      over += static_cast<Limb>(acc < p);
+    }
+    r[k] = static_cast<Limb>(acc);
+    acc = (acc >> 64) | (Wide{over} << 64);
+    over = 0;
+  }
+  r[2 * n - 1] = static_cast<Limb>(acc);
+}
+
+// r[0..2n) := a^2: per column the cross products once, doubled, plus the
+// square on the diagonal; r must not overlap a. CT.
 template <std::size_t n>
 inline void sqr_comba(Limb *r, const Limb *a) noexcept {
-  Column c;
-  ZC_UNROLL
-  for (std::size_t i = 0; i < 2 * n - 1; ++i) {
-    sqr_column<n>(c, a, i);
-    r[i] = c.shift();
+  Wide acc = 0;
+  Limb over = 0;
+#pragma GCC unroll 32
+  for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
+    const std::size_t first = k < n ? 0 : k - n + 1;
+    const std::size_t last = (k + 1) / 2;  // cross products a[i]*a[k-i] with i < k - i
+    Wide cross = 0;
+    Limb cross_over = 0;
+#pragma GCC unroll 32
+    for (std::size_t i = first; i < last; ++i) {
+      const Wide p = Wide{a[i]} * a[k - i];
+      cross += p;
+      cross_over += static_cast<Limb>(cross < p);
+    }
+    cross_over = (cross_over << 1) | static_cast<Limb>(cross >> 127);
+    cross <<= 1;
+    if (k % 2 == 0) {  // k is a loop constant once unrolled: no data-dependent branch
+      const Wide p = Wide{a[k / 2]} * a[k / 2];
+      cross += p;
+      cross_over += static_cast<Limb>(cross < p);
+    }
+    acc += cross;
+    over += cross_over + static_cast<Limb>(acc < cross);
+    r[k] = static_cast<Limb>(acc);
+    acc = (acc >> 64) | (Wide{over} << 64);
+    over = 0;
   }
-  r[2 * n - 1] = c.c0;
+  r[2 * n - 1] = static_cast<Limb>(acc);
 }
 
 // The Montgomery reduction interleaved with the columns: in column i < n the
@@ -548,7 +588,7 @@ inline void mont_reduce_columns(Limb *r, const Limb *m, Limb minv, ColumnFn colu
   ZC_UNROLL
   for (std::size_t i = n; i < 2 * n; ++i) {
     Column d;
-    column(c, d, i);  // column 2n - 1: empty for products, the top limb of a redc input
+    column(c, d, i);  // column 2n - 1: empty
     ZC_UNROLL
     for (std::size_t j = i - n + 1; j < n; ++j) ZC_COLUMN_OF(j, c, d).mac(u[j], m[i - j]);
     c.add(d);
@@ -577,15 +617,30 @@ inline void mont_sqr_comba(Limb *r, const Limb *a, const Limb *m, Limb minv) noe
 }
 
 // r := t / 2^(64n) mod m for t[0..2n) < m * 2^(64n), fully reduced, by
-// columns. CT.
+// rows: row i adds u * m so that limb i becomes zero; its carry, with the
+// carry left pending by the row before, goes into limb i + n. With m a
+// compile-time constant (a field prime) the compiler folds the products by
+// its limbs (always inlined for that), which the column form does not let
+// it do as well. CT.
 template <std::size_t n>
-inline void redc_comba(Limb *r, const Limb *t, const Limb *m, Limb minv) noexcept {
-  mont_reduce_columns<n>(r, m, minv, [t](Column &c, Column &, std::size_t i) {
-    const Wide s = ((Wide{c.c1} << 64) | c.c0) + t[i];
-    c.c2 += s < t[i];
-    c.c0 = lo(s);
-    c.c1 = hi(s);
-  });
+[[gnu::always_inline]] inline void redc_rows(Limb *r, const Limb *t_in, const Limb *m, Limb minv) noexcept {
+  Limb t[2 * n];
+  for (std::size_t i = 0; i < 2 * n; ++i) t[i] = t_in[i];
+  Limb pending = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Limb u = t[i] * minv;
+    Limb c = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      const Wide s = Wide{u} * m[j] + t[i + j] + c;
+      t[i + j] = lo(s);
+      c = hi(s);
+    }
+    const Wide s = Wide{t[i + n]} + c + pending;
+    t[i + n] = lo(s);
+    pending = hi(s);
+  }
+  sub_if_not_below(r, t + n, pending, m, n);
+  wipe_n(t, 2 * n);
 }
 
 #undef ZC_COLUMN_OF
@@ -618,9 +673,10 @@ inline void sqr_n(Limb *r, const Limb *a) noexcept {
 // r := t / 2^(64n) mod m for t[0..2n) < m * 2^(64n), fully reduced. CT.
 template <std::size_t n>
 inline void redc_n(Limb *r, const Limb *t, const Limb *m, Limb minv) noexcept {
-  redc_comba<n>(r, t, m, minv);
+  redc_rows<n>(r, t, m, minv);
 }
-// r := a * b / 2^(64n) mod m for a < 2^(64n), b < m. r may be a or b. CT.
+// r := a * b / 2^(64n) mod m for a < 2^(64n), b < m, in one pass of
+// columns (for a modulus known at run time only). r may be a or b. CT.
 template <std::size_t n>
 inline void mont_mul_n(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv) noexcept {
   mont_mul_comba<n>(r, a, b, m, minv);
