@@ -27,6 +27,26 @@ inline void mul_acc(Limb &c0, Limb &c1, Limb &c2, Limb x, Limb y) noexcept {
 #endif
 }
 
+// r[0..na+nb) := a * b by columns (product scanning): every limb of r is
+// written once, and the running column sum stays in three registers. Inlined
+// into Karatsuba, where the equal lengths let the compiler tighten the loops.
+[[gnu::always_inline]] inline void mul_columns(Limb *r, const Limb *a, std::size_t na, const Limb *b,
+                                               std::size_t nb) noexcept {
+  Limb c0 = 0, c1 = 0, c2 = 0;
+  const std::size_t last = na + nb - 1;
+  for (std::size_t k = 0; k < last; ++k) {
+    const std::size_t i_begin = k < nb ? 0 : k - nb + 1;
+    const std::size_t i_end = k < na ? k + 1 : na;
+#pragma GCC unroll 4
+    for (std::size_t i = i_begin; i < i_end; ++i) mul_acc(c0, c1, c2, a[i], b[k - i]);
+    r[k] = c0;
+    c0 = c1;
+    c1 = c2;
+    c2 = 0;
+  }
+  r[last] = c0;
+}
+
 // r[0..n) += c; returns the carry out of the top limb. VARTIME.
 inline Limb add_1_vartime(Limb *r, std::size_t n, Limb c) noexcept {
   for (std::size_t i = 0; i < n && c != 0; ++i) {
@@ -81,7 +101,13 @@ bool abs_diff(Limb *d, const Limb *x, std::size_t h, const Limb *y, std::size_t 
 // three half-size products instead of four. scratch holds 4h limbs for this
 // level plus what the levels below need.
 void karatsuba(Limb *r, const Limb *a, const Limb *b, std::size_t n, Limb *scratch) noexcept {
-  if (n < kKaratsubaLimbs) return mul_basecase(r, a, n, b, n);
+  if (n < kKaratsubaLimbs) {
+    // Halving from the record sizes lands on 16 or 17 limbs most of the
+    // time: a copy of the columns with those bounds fixed runs tighter.
+    if (n == 16) return mul_columns(r, a, 16, b, 16);
+    if (n == 17) return mul_columns(r, a, 17, b, 17);
+    return mul_columns(r, a, n, b, n);
+  }
   const std::size_t h = (n + 1) / 2, l = n - h;
   Limb *z2 = r + 2 * h;
   karatsuba(r, a, b, h, scratch);          // z0 in r[0..2h)
@@ -180,23 +206,11 @@ void divrem(Limb *q, Limb *r, const Limb *x, std::size_t nx, const Limb *y, std:
 }
 
 void mul_basecase(Limb *r, const Limb *a, std::size_t na, const Limb *b, std::size_t nb) noexcept {
-  Limb c0 = 0, c1 = 0, c2 = 0;
-  const std::size_t last = na + nb - 1;
-  for (std::size_t k = 0; k < last; ++k) {
-    const std::size_t i_begin = k < nb ? 0 : k - nb + 1;
-    const std::size_t i_end = k < na ? k + 1 : na;
-#pragma GCC unroll 4
-    for (std::size_t i = i_begin; i < i_end; ++i) mul_acc(c0, c1, c2, a[i], b[k - i]);
-    r[k] = c0;
-    c0 = c1;
-    c1 = c2;
-    c2 = 0;
-  }
-  r[last] = c0;
+  mul_columns(r, a, na, b, nb);
 }
 
 void mul(Limb *r, const Limb *a, std::size_t na, const Limb *b, std::size_t nb, Limb *scratch) noexcept {
-  if (nb < kKaratsubaLimbs) return mul_basecase(r, a, na, b, nb);
+  if (nb < kKaratsubaLimbs) return mul_columns(r, a, na, b, nb);
   if (na == nb) return karatsuba(r, a, b, nb, scratch);
   karatsuba(r, a, b, nb, scratch);
   std::fill(r + 2 * nb, r + na + nb, Limb{0});
@@ -206,7 +220,7 @@ void mul(Limb *r, const Limb *a, std::size_t na, const Limb *b, std::size_t nb, 
     if (len == nb) {
       karatsuba(piece, a + off, b, nb, scratch + 2 * nb);
     } else {
-      mul_basecase(piece, b, nb, a + off, len);
+      mul_columns(piece, b, nb, a + off, len);
     }
     const Limb carry = add_n(r + off, r + off, piece, len + nb);
     add_1_vartime(r + off + len + nb, na - off - len, carry);
