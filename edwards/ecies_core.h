@@ -126,8 +126,8 @@ struct Scheme {
   // plaintext length. out may be the cipher text itself (in + P: in place)
   // or any other buffer. Nothing is written to out before the tag is found
   // right; a bad padding after a right tag leaves out cleared.
-  static std::int32_t decrypt(const std::uint8_t *in, std::uint64_t size, const std::uint8_t *priv,
-                              std::uint8_t *out, std::uint64_t *plain_len) noexcept {
+  static std::int32_t decrypt(const std::uint8_t *in, std::uint64_t size, const std::uint8_t *priv, std::uint8_t *out,
+                              std::uint64_t *plain_len) noexcept {
     if (size < kMinimum) return Curve::kErrTooShort;
     const std::uint64_t len = size - kOverhead;
     if (len % aes::kBlockBytes != 0) return ZC_ERR_AES_CIPHER_LENGTH;
@@ -191,8 +191,7 @@ struct Scheme {
   // beside the output, renamed into place only when everything succeeded:
   // a failure leaves an existing output (or an input that is also the
   // output) as it was. Reads and writes are checked (-203).
-  static std::int32_t encrypt_file(const char *in_path, const std::uint8_t *recipient,
-                                   const char *out_path) noexcept {
+  static std::int32_t encrypt_file(const char *in_path, const std::uint8_t *recipient, const char *out_path) noexcept {
     if (in_path == nullptr || recipient == nullptr || out_path == nullptr) return Curve::kErrNull;
     FileReader reader(in_path);
     if (!reader.ok()) return ZC_ERR_AES_FILE;
@@ -219,8 +218,7 @@ struct Scheme {
     }
     rc = s.finish(cipher.data(), cipher.data() + aes::kBlockBytes);
     if (rc != 0) return rc;
-    if (!writer.write_all(cipher.data(), aes::kBlockBytes + aes::kTagBytes) || !writer.commit())
-      return ZC_ERR_AES_FILE;
+    if (!writer.write_all(cipher.data(), aes::kBlockBytes + aes::kTagBytes) || !writer.commit()) return ZC_ERR_AES_FILE;
     return 0;
   }
 

@@ -35,8 +35,7 @@ struct Curve25519 {
   // The layer's multiplication refuses points outside the prime-order
   // subgroup and the neutral point (-410), so the check on the peer's key
   // happens there.
-  static std::int32_t shared_point(const std::uint8_t *priv, const std::uint8_t *peer,
-                                   std::uint8_t *cc) noexcept {
+  static std::int32_t shared_point(const std::uint8_t *priv, const std::uint8_t *peer, std::uint8_t *cc) noexcept {
     zc::Wiped<std::uint32_t[16]> a;
     std::int32_t rc = GenerateaFromk_ed25519(priv, a.value);
     if (rc != 0) return rc;

@@ -43,8 +43,7 @@ struct Curve511187 {
     return EqualityPoint_edwards511187(R, neutral) == 1 ? 0 : ZC_ERR_ED511187_NOT_ON_CURVE;
   }
 
-  static std::int32_t shared_point(const std::uint8_t *priv, const std::uint8_t *peer,
-                                   std::uint8_t *cc) noexcept {
+  static std::int32_t shared_point(const std::uint8_t *priv, const std::uint8_t *peer, std::uint8_t *cc) noexcept {
     zc::Wiped<std::uint32_t[EDWARDS511187_WORDS]> a;
     std::int32_t rc = GenerateaFromk_edwards511187(priv, a.value);
     if (rc != 0) return rc;

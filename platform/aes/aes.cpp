@@ -47,8 +47,7 @@ struct CipherCtx {
   ~CipherCtx() { EVP_CIPHER_CTX_free(ctx); }  // also cleanses the key schedule
   bool init(const std::uint8_t *key, std::size_t key_bytes, bool encrypt) noexcept {
     const EVP_CIPHER *c = cbc_cipher(key_bytes);
-    return ctx != nullptr && c != nullptr &&
-           EVP_CipherInit_ex2(ctx, c, key, kZeroIv, encrypt ? 1 : 0, nullptr) == 1 &&
+    return ctx != nullptr && c != nullptr && EVP_CipherInit_ex2(ctx, c, key, kZeroIv, encrypt ? 1 : 0, nullptr) == 1 &&
            EVP_CIPHER_CTX_set_padding(ctx, 0) == 1;
   }
   // Processes n bytes (a multiple of 16) from in to out.
@@ -136,7 +135,7 @@ std::int32_t cbc_decrypt(const std::uint8_t *key, std::size_t key_bytes, const s
   // differs.
   const std::uint8_t *last = out + len - 16;
   const std::uint32_t v = last[15];
-  std::uint32_t bad = ct_mask_zero(v);      // v == 0
+  std::uint32_t bad = ct_mask_zero(v);     // v == 0
   bad |= ct_mask_nonzero((16 - v) >> 31);  // v > 16
   for (std::uint32_t i = 0; i < 16; ++i) {
     // Byte 15 - i is part of the padding when i < v.
@@ -155,6 +154,10 @@ std::int32_t cbc_decrypt(const std::uint8_t *key, std::size_t key_bytes, const s
 std::int32_t cmac(const std::uint8_t *key, std::size_t key_bytes, const std::uint8_t *data, std::size_t n,
                   std::uint8_t tag[kTagBytes]) noexcept {
   if (!valid_key_bytes(key_bytes)) return ZC_ERR_AES_KEY_SIZE;
+  if (detail::ni_seal_available(key_bytes)) {
+    detail::ni_cmac(key, key_bytes, data, n, tag);
+    return 0;
+  }
   EVP_MAC_CTX *ctx = new_cmac(key, key_bytes);
   if (ctx == nullptr) return ZC_ERR_AES_NO_MEMORY;
   const bool ok = cmac_update(ctx, data, n) && cmac_final(ctx, tag);
@@ -300,9 +303,8 @@ int32_t AES_EncryptBinaryBuffer(const uint8_t *inputBuffer, uint32_t inputSizeBy
                        padding, ivInOutput);
 }
 
-int32_t AES_EncryptString(const char *inputString, uint8_t *outputBuffer, uint32_t *outputSizeBytes,
-                          const uint8_t *key, int32_t keySizeBits, int32_t mode, const char *ivText,
-                          int32_t padding, int32_t ivInOutput) {
+int32_t AES_EncryptString(const char *inputString, uint8_t *outputBuffer, uint32_t *outputSizeBytes, const uint8_t *key,
+                          int32_t keySizeBits, int32_t mode, const char *ivText, int32_t padding, int32_t ivInOutput) {
   if (inputString == nullptr || outputBuffer == nullptr || outputSizeBytes == nullptr || key == nullptr ||
       ivText == nullptr)
     return ZC_ERR_AES_NULL;
@@ -317,17 +319,15 @@ int32_t AES_DecryptBinaryBuffer(const uint8_t *inputBuffer, uint32_t inputSizeBy
       ivText == nullptr)
     return ZC_ERR_AES_NULL;
   std::size_t len = 0;
-  const std::int32_t rc = decrypt_bytes(inputBuffer, inputSizeBytes, outputBuffer, &len, key, keySizeBits, mode,
-                                        ivText, padding, ivInOutput);
+  const std::int32_t rc = decrypt_bytes(inputBuffer, inputSizeBytes, outputBuffer, &len, key, keySizeBits, mode, ivText,
+                                        padding, ivInOutput);
   if (rc == 0) *outputSizeBytes = static_cast<std::uint32_t>(len);
   return rc;
 }
 
-int32_t AES_DecryptString(const uint8_t *inputBuffer, uint32_t inputSizeBytes, char *outputString,
-                          const uint8_t *key, int32_t keySizeBits, int32_t mode, const char *ivText,
-                          int32_t padding, int32_t ivInOutput) {
-  if (inputBuffer == nullptr || outputString == nullptr || key == nullptr || ivText == nullptr)
-    return ZC_ERR_AES_NULL;
+int32_t AES_DecryptString(const uint8_t *inputBuffer, uint32_t inputSizeBytes, char *outputString, const uint8_t *key,
+                          int32_t keySizeBits, int32_t mode, const char *ivText, int32_t padding, int32_t ivInOutput) {
+  if (inputBuffer == nullptr || outputString == nullptr || key == nullptr || ivText == nullptr) return ZC_ERR_AES_NULL;
   auto *out = reinterpret_cast<std::uint8_t *>(outputString);
   std::size_t len = 0;
   const std::int32_t rc =

@@ -42,9 +42,8 @@ int32_t AES_EncryptBinaryBuffer(const uint8_t *inputBuffer, uint32_t inputSizeBy
                                 const char *ivText, int32_t padding, int32_t ivInOutput);
 
 /* The same for the strlen(inputString) bytes of a NUL-terminated string. */
-int32_t AES_EncryptString(const char *inputString, uint8_t *outputBuffer, uint32_t *outputSizeBytes,
-                          const uint8_t *key, int32_t keySizeBits, int32_t mode, const char *ivText,
-                          int32_t padding, int32_t ivInOutput);
+int32_t AES_EncryptString(const char *inputString, uint8_t *outputBuffer, uint32_t *outputSizeBytes, const uint8_t *key,
+                          int32_t keySizeBits, int32_t mode, const char *ivText, int32_t padding, int32_t ivInOutput);
 
 /* Decrypts inputSizeBytes cipher bytes into outputBuffer, which holds at
  * least inputSizeBytes bytes; the plaintext length goes to *outputSizeBytes. */
@@ -56,9 +55,8 @@ int32_t AES_DecryptBinaryBuffer(const uint8_t *inputBuffer, uint32_t inputSizeBy
  * holds at least inputSizeBytes bytes (the plaintext is at most
  * inputSizeBytes - 1 bytes, so the NUL always fits). A plaintext holding a
  * zero byte reads, as a string, up to that byte. */
-int32_t AES_DecryptString(const uint8_t *inputBuffer, uint32_t inputSizeBytes, char *outputString,
-                          const uint8_t *key, int32_t keySizeBits, int32_t mode, const char *ivText,
-                          int32_t padding, int32_t ivInOutput);
+int32_t AES_DecryptString(const uint8_t *inputBuffer, uint32_t inputSizeBytes, char *outputString, const uint8_t *key,
+                          int32_t keySizeBits, int32_t mode, const char *ivText, int32_t padding, int32_t ivInOutput);
 
 /* Writes the AES-CMAC of the input (16 bytes) into tag. */
 int32_t AES_MAC_GenerationBinaryBuffer(const uint8_t *inputBuffer, uint32_t inputSizeBytes, const uint8_t *key,

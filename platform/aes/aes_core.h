@@ -63,10 +63,14 @@ struct alignas(16) NiSealState {
   bool held_valid;
 };
 
+// True when the AES-NI engine serves this key length on this CPU.
 bool ni_seal_available(std::size_t key_bytes) noexcept;
 void ni_seal_init(NiSealState &s, const std::uint8_t *kenc, const std::uint8_t *kmac, std::size_t key_bytes) noexcept;
 std::size_t ni_seal_update(NiSealState &s, const std::uint8_t *in, std::size_t n, std::uint8_t *out) noexcept;
 void ni_seal_finish(NiSealState &s, std::uint8_t *out, std::uint8_t tag[kTagBytes]) noexcept;
+// AES-CMAC on the same engine (used when ni_seal_available).
+void ni_cmac(const std::uint8_t *key, std::size_t key_bytes, const std::uint8_t *data, std::size_t n,
+             std::uint8_t tag[kTagBytes]) noexcept;
 
 }  // namespace detail
 

@@ -81,6 +81,29 @@ void expand256(const std::uint8_t *key, __m128i *rk) noexcept {
 
 inline const __m128i *keys(const std::uint8_t (*k)[16]) noexcept { return reinterpret_cast<const __m128i *>(k); }
 
+// Expands a 16- or 32-byte key into out (11 or 15 round keys) and returns
+// the number of rounds.
+unsigned expand_keys(const std::uint8_t *key, std::size_t key_bytes, std::uint8_t (*out)[16]) noexcept {
+  __m128i rk[15];
+  const unsigned rounds = key_bytes == 16 ? 10 : 14;
+  if (rounds == 10)
+    expand128(key, rk);
+  else
+    expand256(key, rk);
+  for (unsigned i = 0; i <= rounds; ++i) store(out[i], rk[i]);
+  secure_wipe(rk, sizeof rk);
+  return rounds;
+}
+
+// out := 2·in in GF(2^128), the block read big-endian: a shift left by one
+// bit, the carry folded back as 0x87 (the CMAC subkey step), without a
+// branch on the key-dependent carry.
+void double_block(const std::uint8_t in[16], std::uint8_t out[16]) noexcept {
+  const std::uint8_t carry_mask = static_cast<std::uint8_t>(0 - (in[0] >> 7));
+  for (int i = 0; i < 15; ++i) out[i] = static_cast<std::uint8_t>((in[i] << 1) | (in[i + 1] >> 7));
+  out[15] = static_cast<std::uint8_t>((in[15] << 1) ^ (0x87 & carry_mask));
+}
+
 template <unsigned R>
 inline __m128i encrypt1(__m128i x, const __m128i *k) noexcept {
   x = _mm_xor_si128(x, k[0]);
@@ -154,6 +177,31 @@ void seal_finish(NiSealState &s, std::uint8_t *out, std::uint8_t *tag) noexcept 
   store(tag, mac);
 }
 
+// AES-CMAC of data[0..n): every block but the last chained through the
+// cipher; the last one XORed with K1 when whole, or padded with 10..0 and
+// XORed with K2 (also for the empty message).
+template <unsigned R>
+void cmac_blocks(const __m128i *k, const std::uint8_t *data, std::size_t n, const std::uint8_t k1[16],
+                 std::uint8_t tag[16]) noexcept {
+  const std::size_t blocks = n == 0 ? 1 : (n + 15) / 16;
+  __m128i mac = _mm_setzero_si128();
+  for (std::size_t i = 0; i + 1 < blocks; ++i) mac = encrypt1<R>(_mm_xor_si128(mac, load(data + 16 * i)), k);
+  const std::size_t rest = n - 16 * (blocks - 1);
+  std::uint8_t last[16] = {};
+  std::uint8_t sub[16];
+  if (rest != 0) std::memcpy(last, data + 16 * (blocks - 1), rest);
+  if (rest == 16) {
+    std::memcpy(sub, k1, 16);
+  } else {
+    last[rest] = 0x80;
+    double_block(k1, sub);
+  }
+  mac = encrypt1<R>(_mm_xor_si128(_mm_xor_si128(mac, load(last)), load(sub)), k);
+  store(tag, mac);
+  secure_wipe(last, sizeof last);
+  secure_wipe(sub, sizeof sub);
+}
+
 }  // namespace
 
 bool ni_seal_available(std::size_t key_bytes) noexcept {
@@ -162,30 +210,12 @@ bool ni_seal_available(std::size_t key_bytes) noexcept {
 
 void ni_seal_init(NiSealState &s, const std::uint8_t *kenc, const std::uint8_t *kmac, std::size_t key_bytes) noexcept {
   std::memset(&s, 0, sizeof s);
-  __m128i ek[15], mk[15];
-  if (key_bytes == 16) {
-    expand128(kenc, ek);
-    expand128(kmac, mk);
-    s.rounds = 10;
-  } else {
-    expand256(kenc, ek);
-    expand256(kmac, mk);
-    s.rounds = 14;
-  }
-  for (unsigned i = 0; i <= s.rounds; ++i) {
-    store(s.enc_keys[i], ek[i]);
-    store(s.mac_keys[i], mk[i]);
-  }
-  secure_wipe(ek, sizeof ek);
-  secure_wipe(mk, sizeof mk);
-  // CMAC subkey K1 = 2·E(0) in GF(2^128), the block read big-endian:
-  // shift left by one bit, and fold the carry back as 0x87.
+  s.rounds = expand_keys(kenc, key_bytes, s.enc_keys);
+  expand_keys(kmac, key_bytes, s.mac_keys);
   std::uint8_t l[16];
   store(l, s.rounds == 10 ? encrypt1<10>(_mm_setzero_si128(), keys(s.mac_keys))
                           : encrypt1<14>(_mm_setzero_si128(), keys(s.mac_keys)));
-  const std::uint8_t carry_mask = static_cast<std::uint8_t>(0 - (l[0] >> 7));
-  for (int i = 0; i < 15; ++i) s.k1[i] = static_cast<std::uint8_t>((l[i] << 1) | (l[i + 1] >> 7));
-  s.k1[15] = static_cast<std::uint8_t>((l[15] << 1) ^ (0x87 & carry_mask));
+  double_block(l, s.k1);
   secure_wipe(l, sizeof l);
 }
 
@@ -222,6 +252,25 @@ void ni_seal_finish(NiSealState &s, std::uint8_t *out, std::uint8_t tag[kTagByte
     seal_finish<10>(s, out, tag);
   else
     seal_finish<14>(s, out, tag);
+}
+
+void ni_cmac(const std::uint8_t *key, std::size_t key_bytes, const std::uint8_t *data, std::size_t n,
+             std::uint8_t tag[kTagBytes]) noexcept {
+  alignas(16) std::uint8_t k[15][16];
+  std::uint8_t l[16], k1[16];
+  const unsigned rounds = expand_keys(key, key_bytes, k);
+  if (rounds == 10) {
+    store(l, encrypt1<10>(_mm_setzero_si128(), keys(k)));
+    double_block(l, k1);
+    cmac_blocks<10>(keys(k), data, n, k1, tag);
+  } else {
+    store(l, encrypt1<14>(_mm_setzero_si128(), keys(k)));
+    double_block(l, k1);
+    cmac_blocks<14>(keys(k), data, n, k1, tag);
+  }
+  secure_wipe(k, sizeof k);
+  secure_wipe(l, sizeof l);
+  secure_wipe(k1, sizeof k1);
 }
 
 }  // namespace zc::aes::detail

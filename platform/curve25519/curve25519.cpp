@@ -116,8 +116,7 @@ int32_t ScalarMultiplicationPoint_ed25519(const uint32_t *a, const ECpoint25519 
     // for encodings of no curve point. The point is public, so this slow
     // path shows nothing secret.
     std::uint8_t sum[kBytes];
-    return crypto_core_ed25519_add(sum, point, point) != 0 ? ZC_ERR_ED25519_NOT_SQUARE
-                                                           : ZC_ERR_ED25519_NOT_IN_SUBGROUP;
+    return crypto_core_ed25519_add(sum, point, point) != 0 ? ZC_ERR_ED25519_NOT_SQUARE : ZC_ERR_ED25519_NOT_IN_SUBGROUP;
   }
   zc::Wiped<std::uint32_t[8]> words;
   le_to_words(product.value, words.value);

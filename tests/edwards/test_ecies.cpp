@@ -78,8 +78,7 @@ Bytes encrypt(const Bytes &message, const Bytes &pub, std::int32_t expect = 0) {
   Bytes out(cipher_len(message.size()) + 16, 0xEE);
   std::uint32_t len = 0;
   EXPECT_EQ(ZC_UNIT(EncryptionBinaryBuffer)(message.empty() ? &none : message.data(),
-                                            static_cast<std::uint32_t>(message.size()), pub.data(), out.data(),
-                                            &len),
+                                            static_cast<std::uint32_t>(message.size()), pub.data(), out.data(), &len),
             expect);
   if (expect != 0) return {};
   EXPECT_EQ(len, cipher_len(message.size()));
@@ -93,8 +92,8 @@ std::int32_t decrypt(const Bytes &cipher, const Bytes &priv, Bytes *plain) {
   static const std::uint8_t none = 0;
   Bytes out(cipher.size() + 1, 0xEE);
   std::uint32_t len = 777;
-  const std::int32_t rc = ZC_UNIT(DecryptionBinaryBuffer)(cipher.empty() ? &none : cipher.data(), static_cast<std::uint32_t>(cipher.size()),
-                                                         priv.data(), out.data(), &len);
+  const std::int32_t rc = ZC_UNIT(DecryptionBinaryBuffer)(
+      cipher.empty() ? &none : cipher.data(), static_cast<std::uint32_t>(cipher.size()), priv.data(), out.data(), &len);
   if (rc != 0) {
     EXPECT_EQ(out, Bytes(cipher.size() + 1, 0xEE));
     EXPECT_EQ(len, 777u);
@@ -130,16 +129,18 @@ TEST(Ecies, RoundTripsWithTheModel) {
     ASSERT_EQ(ZC_UNIT(EncryptionFile)(msg.c_str(), recipient.pub.data(), dir.file("file" + std::to_string(i)).c_str()),
               0);
   }
-  const auto lines = zt::ecies_model(
-      std::string("import os\nU = ") + kModel + "\nd = '" + dir.path() +
-      "'\n"
-      "rd = lambda n: open(d + '/' + n, 'rb').read()\n"
-      "priv, pub = rd('priv'), rd('pub')\n"
-      "print(U.public_key(priv) == pub)\n"
-      "for i in range(" + std::to_string(lengths.size()) + "):\n"
-      "  m = rd('msg%d' % i)\n"
-      "  print(U.decrypt(priv, rd('ours%d' % i)) == m, U.decrypt(priv, rd('file%d' % i)) == m)\n"
-      "  open(d + '/model%d' % i, 'wb').write(U.encrypt(pub, m, os.urandom(U.P)))\n");
+  const auto lines =
+      zt::ecies_model(std::string("import os\nU = ") + kModel + "\nd = '" + dir.path() +
+                      "'\n"
+                      "rd = lambda n: open(d + '/' + n, 'rb').read()\n"
+                      "priv, pub = rd('priv'), rd('pub')\n"
+                      "print(U.public_key(priv) == pub)\n"
+                      "for i in range(" +
+                      std::to_string(lengths.size()) +
+                      "):\n"
+                      "  m = rd('msg%d' % i)\n"
+                      "  print(U.decrypt(priv, rd('ours%d' % i)) == m, U.decrypt(priv, rd('file%d' % i)) == m)\n"
+                      "  open(d + '/model%d' % i, 'wb').write(U.encrypt(pub, m, os.urandom(U.P)))\n");
   ASSERT_EQ(lines.size(), lengths.size() + 1);
   EXPECT_EQ(lines[0], "True") << "public key";
   for (std::size_t i = 0; i < lengths.size(); ++i) {
@@ -151,9 +152,8 @@ TEST(Ecies, RoundTripsWithTheModel) {
     ASSERT_EQ(decrypt(model, recipient.priv, &plain), 0);
     EXPECT_EQ(plain, messages[i]);
     const std::string out = dir.file("plain" + std::to_string(i));
-    ASSERT_EQ(ZC_UNIT(DecryptionFile)(dir.file("model" + std::to_string(i)).c_str(), recipient.priv.data(),
-                                      out.c_str()),
-              0);
+    ASSERT_EQ(
+        ZC_UNIT(DecryptionFile)(dir.file("model" + std::to_string(i)).c_str(), recipient.priv.data(), out.c_str()), 0);
     EXPECT_EQ(zt::read_file(out), messages[i]);
   }
 }
@@ -316,11 +316,9 @@ TEST(Ecies, FilesAreWrittenWholeOrNotAtAll) {
 
   EXPECT_EQ(ZC_UNIT(DecryptionFile)(bad.c_str(), recipient.priv.data(), out.c_str()), ZC_ERR_AES_MAC_MISMATCH);
   EXPECT_EQ(ZC_UNIT(DecryptionFile)(fifty.c_str(), recipient.priv.data(), out.c_str()), ZC_ERR_AES_CIPHER_LENGTH);
-  EXPECT_EQ(ZC_UNIT(DecryptionFile)(dir.file("missing").c_str(), recipient.priv.data(), out.c_str()),
-            ZC_ERR_AES_FILE);
+  EXPECT_EQ(ZC_UNIT(DecryptionFile)(dir.file("missing").c_str(), recipient.priv.data(), out.c_str()), ZC_ERR_AES_FILE);
   EXPECT_EQ(ZC_UNIT(DecryptionFile)(dir.path().c_str(), recipient.priv.data(), out.c_str()), ZC_ERR_AES_FILE);
-  EXPECT_EQ(ZC_UNIT(EncryptionFile)(dir.file("missing").c_str(), recipient.pub.data(), out.c_str()),
-            ZC_ERR_AES_FILE);
+  EXPECT_EQ(ZC_UNIT(EncryptionFile)(dir.file("missing").c_str(), recipient.pub.data(), out.c_str()), ZC_ERR_AES_FILE);
   EXPECT_EQ(zt::read_file(out), zt::bytes_of("precious"));
   // An output that cannot be created.
   EXPECT_EQ(ZC_UNIT(EncryptionFile)(msg.c_str(), recipient.pub.data(), dir.file("no/such/dir").c_str()),

@@ -31,8 +31,10 @@ Bytes random_bytes(std::mt19937 &rng, std::size_t n) {
 
 // The AES-CMAC examples of NIST SP 800-38B (Appendix D.1 and D.3): the
 // prefixes of 0, 16, 40 and 64 bytes of one message, under a 128- and a
-// 256-bit key.
-TEST(AesCmac, PublishedExamples) {
+// 256-bit key, on every CPU path (the AES-NI engine and libcrypto).
+class AesCmacPaths : public zt::CpuPathTest {};
+
+TEST_P(AesCmacPaths, PublishedExamples) {
   const Bytes message = zt::unhex(
       "6bc1bee22e409f96e93d7e117393172a ae2d8a571e03ac9c9eb76fac45af8e51"
       "30c81c46a35ce411e5fbc1191a0a52ef f69f2445df4f9b17ad2b417be66c3710");
@@ -56,18 +58,20 @@ TEST(AesCmac, PublishedExamples) {
     const Bytes key = zt::unhex(c.key);
     const auto bits = static_cast<std::int32_t>(8 * key.size());
     std::uint8_t tag[16];
-    ASSERT_EQ(AES_MAC_GenerationBinaryBuffer(message.data(), static_cast<std::uint32_t>(c.len), key.data(), bits,
-                                             tag, 128),
-              0);
+    ASSERT_EQ(
+        AES_MAC_GenerationBinaryBuffer(message.data(), static_cast<std::uint32_t>(c.len), key.data(), bits, tag, 128),
+        0);
     EXPECT_EQ(zt::hex(tag, 16), c.tag);
-    EXPECT_EQ(AES_MAC_VerificationBinaryBuffer(message.data(), static_cast<std::uint32_t>(c.len), key.data(), bits,
-                                               tag, 128),
-              0);
+    EXPECT_EQ(
+        AES_MAC_VerificationBinaryBuffer(message.data(), static_cast<std::uint32_t>(c.len), key.data(), bits, tag, 128),
+        0);
   }
 }
 
+ZT_INSTANTIATE_CPU_PATHS(AesCmacPaths);
+
 // Every one of the 16 padding lengths (messages of 0 to 48 bytes), under
-// every key size, against python3-cryptography's AES-CBC with a zero IV and
+// every key size, on every CPU path, against python3-cryptography's AES-CBC with a zero IV and
 // its PKCS #7 padder: our cipher text must be its cipher text, and ours must
 // decrypt it back. The CMAC of each cipher text is compared too.
 TEST(AesCbc, MatchesPythonForEveryPaddingLength) {
@@ -97,37 +101,39 @@ TEST(AesCbc, MatchesPythonForEveryPaddingLength) {
       "  print(c.hex(), t.finalize().hex())\n";
   const auto lines = zt::python_lines(program);
   ASSERT_EQ(lines.size(), rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const Row &r = rows[i];
-    SCOPED_TRACE("key " + std::to_string(r.key.size()) + " bytes, message " + std::to_string(r.message.size()));
-    const Bytes expected = zt::unhex(lines[i].substr(0, lines[i].find(' ')));
-    const std::string expected_tag = lines[i].substr(lines[i].find(' ') + 1);
-    const auto bits = static_cast<std::int32_t>(8 * r.key.size());
-    const std::size_t n = r.message.size();
+  zt::for_each_cpu_path([&] {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const Row &r = rows[i];
+      SCOPED_TRACE("key " + std::to_string(r.key.size()) + " bytes, message " + std::to_string(r.message.size()));
+      const Bytes expected = zt::unhex(lines[i].substr(0, lines[i].find(' ')));
+      const std::string expected_tag = lines[i].substr(lines[i].find(' ') + 1);
+      const auto bits = static_cast<std::int32_t>(8 * r.key.size());
+      const std::size_t n = r.message.size();
 
-    Bytes cipher(n + 16, 0xEE);
-    std::uint32_t cipher_len = 0;
-    ASSERT_EQ(AES_EncryptBinaryBuffer(ptr(r.message), static_cast<std::uint32_t>(n), cipher.data(), &cipher_len,
-                                      r.key.data(), bits, 0, "", 1, 0),
-              0);
-    ASSERT_EQ(cipher_len, (n & ~std::size_t{15}) + 16);
-    cipher.resize(cipher_len);
-    EXPECT_EQ(cipher, expected);
+      Bytes cipher(n + 16, 0xEE);
+      std::uint32_t cipher_len = 0;
+      ASSERT_EQ(AES_EncryptBinaryBuffer(ptr(r.message), static_cast<std::uint32_t>(n), cipher.data(), &cipher_len,
+                                        r.key.data(), bits, 0, "", 1, 0),
+                0);
+      ASSERT_EQ(cipher_len, (n & ~std::size_t{15}) + 16);
+      cipher.resize(cipher_len);
+      EXPECT_EQ(cipher, expected);
 
-    Bytes plain(expected.size(), 0xEE);
-    std::uint32_t plain_len = 0;
-    ASSERT_EQ(AES_DecryptBinaryBuffer(expected.data(), static_cast<std::uint32_t>(expected.size()), plain.data(),
-                                      &plain_len, r.key.data(), bits, 0, "", 1, 0),
-              0);
-    plain.resize(plain_len);
-    EXPECT_EQ(plain, r.message);
+      Bytes plain(expected.size(), 0xEE);
+      std::uint32_t plain_len = 0;
+      ASSERT_EQ(AES_DecryptBinaryBuffer(expected.data(), static_cast<std::uint32_t>(expected.size()), plain.data(),
+                                        &plain_len, r.key.data(), bits, 0, "", 1, 0),
+                0);
+      plain.resize(plain_len);
+      EXPECT_EQ(plain, r.message);
 
-    std::uint8_t tag[16];
-    ASSERT_EQ(AES_MAC_GenerationBinaryBuffer(expected.data(), static_cast<std::uint32_t>(expected.size()),
-                                             r.key.data(), bits, tag, 128),
-              0);
-    EXPECT_EQ(zt::hex(tag, 16), expected_tag);
-  }
+      std::uint8_t tag[16];
+      ASSERT_EQ(AES_MAC_GenerationBinaryBuffer(expected.data(), static_cast<std::uint32_t>(expected.size()),
+                                               r.key.data(), bits, tag, 128),
+                0);
+      EXPECT_EQ(zt::hex(tag, 16), expected_tag);
+    }
+  });
 }
 
 // The string forms: strlen bytes in, a NUL-terminated string out; a zero
@@ -141,8 +147,8 @@ TEST(AesCbc, StringForms) {
   ASSERT_EQ(len, 32u);
   std::uint8_t from_buffer[48];
   std::uint32_t len2 = 0;
-  ASSERT_EQ(AES_EncryptBinaryBuffer(reinterpret_cast<const std::uint8_t *>(text), 17, from_buffer, &len2, key, 128,
-                                    0, "", 1, 0),
+  ASSERT_EQ(AES_EncryptBinaryBuffer(reinterpret_cast<const std::uint8_t *>(text), 17, from_buffer, &len2, key, 128, 0,
+                                    "", 1, 0),
             0);
   EXPECT_EQ(0, std::memcmp(cipher, from_buffer, 32));
 

@@ -140,7 +140,8 @@ TEST(Curve25519, MultiplicationMatchesModel) {
   std::uint32_t l_plus_1[16] = {};
   std::memcpy(l_plus_1, words_of(l_le).w, 32);
   l_plus_1[0] += 1;
-  for (const std::uint32_t *a : {static_cast<const std::uint32_t *>(one), static_cast<const std::uint32_t *>(l_plus_1)}) {
+  for (const std::uint32_t *a :
+       {static_cast<const std::uint32_t *>(one), static_cast<const std::uint32_t *>(l_plus_1)}) {
     Bytes product;
     ASSERT_EQ(multiply(a, rows[0].point, &product), 0);
     EXPECT_EQ(product, rows[0].point);
