@@ -48,9 +48,9 @@ constexpr std::int32_t kNoMemory = ZC_ERR_ECIES511187_NO_MEMORY;
 // The decoding refuses y = 0 (the points of order 4) itself; the subgroup
 // check refuses the rest.
 std::int32_t refusal_code(const Bytes &point_le) {
-  Bytes y = point_le;
-  y.back() &= 0x7F;
-  return y == Bytes(P, 0) ? ZC_ERR_ED511187_DECREMENT_ZERO : ZC_ERR_ED511187_NOT_ON_CURVE;
+  std::uint8_t y_bits = 0;
+  for (std::size_t i = 0; i < P; ++i) y_bits |= i + 1 < P ? point_le[i] : point_le[i] & 0x7F;
+  return y_bits == 0 ? ZC_ERR_ED511187_DECREMENT_ZERO : ZC_ERR_ED511187_NOT_ON_CURVE;
 }
 const std::int32_t kKeyRefusals[] = {ZC_ERR_ED511187_NOT_REDUCED, ZC_ERR_ED511187_NOT_SQUARE,
                                      ZC_ERR_ED511187_NOT_ON_CURVE, ZC_ERR_ED511187_DECREMENT_ZERO,
