@@ -25,18 +25,24 @@ struct Curve511187 {
   }
 
   // Refuses a decoded (public) point A unless [l]A is the neutral point and
-  // A is not: [l - 1]A + A must be neutral, with A's x not zero (x = 0 only
-  // for the neutral point and the point of order 2). A multiplication that
-  // fails on the way (equal operands, which only small-order parts give)
-  // is a refusal too. The point is public: no secret is involved.
+  // A is not. The point is public, so [l]A is formed in variable time: left
+  // to right over the bits of l, one doubling per bit and one addition per
+  // set bit (about half the work of a general multiplication). For A of
+  // prime order the partial sums [k]A, k a leading part of l, are never A
+  // nor -A before the last step, so the dedicated addition never meets
+  // equal operands; the last addition is -A + A. A failing step (which only
+  // a small-order part can cause) is a refusal too. x = 0 marks the neutral
+  // point and the point of order 2.
   static std::int32_t check_prime_order(const ECpoint511187 A) noexcept {
     if (Equalzero_edwards511187(A[0]) == 1) return ZC_ERR_ED511187_NOT_ON_CURVE;
-    std::uint32_t l_minus_1[EDWARDS511187_WORDS];
-    Copy_edwards511187(l511187, l_minus_1);
-    if (Decrement_edwards511187(l_minus_1) != 0) return ZC_ERR_ED511187_NOT_ON_CURVE;
-    ECpoint511187 R = {};
-    if (ScalarMultiplicationPoint_edwards511187(l_minus_1, A, R) != 0) return ZC_ERR_ED511187_NOT_ON_CURVE;
-    if (AddPoints_edwards511187(R, A, R) != 0) return ZC_ERR_ED511187_NOT_ON_CURVE;
+    ECpoint511187 R;
+    std::memcpy(R, A, sizeof R);
+    for (std::int32_t pos = Numberbits_edwards511187(l511187) - 2; pos >= 0; --pos) {
+      if (Doubling_edwards511187(R, R) != 0) return ZC_ERR_ED511187_NOT_ON_CURVE;
+      if (Testbit_edwards511187(l511187, static_cast<std::uint32_t>(pos)) == 1 &&
+          AddPoints_edwards511187(R, A, R) != 0)
+        return ZC_ERR_ED511187_NOT_ON_CURVE;
+    }
     ECpoint511187 neutral = {};
     neutral[1][0] = 1;
     neutral[2][0] = 1;
