@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -134,24 +135,38 @@ BENCHMARK(BM_Ecies511187_Decrypt_ref)->Arg(64)->Arg(1 << 20);
 
 constexpr std::size_t k256M = std::size_t{256} << 20;
 
-std::string temp_path(const char *tag) { return "/tmp/bench_ecies_" + std::to_string(::getpid()) + "_" + tag; }
+// The 256 MiB input and the output, in a fresh directory. ZC_BENCH_DIR picks
+// the file system; by default /dev/shm (memory), so the pair measures the
+// file code rather than the disk behind /tmp.
+struct BigFile {
+  std::string dir, in, out;
+  BigFile() {
+    const char *base = std::getenv("ZC_BENCH_DIR");
+    std::string tmpl = std::string(base != nullptr ? base : (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp")) +
+                       "/bench_ecies.XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+    dir = tmpl;
+    in = dir + "/in.bin";
+    out = dir + "/out.bin";
+    const Bytes data = filled(k256M);
+    std::FILE *f = std::fopen(in.c_str(), "wb");
+    if (f == nullptr || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0) std::abort();
+  }
+  ~BigFile() {
+    ::unlink(in.c_str());
+    ::unlink(out.c_str());
+    ::rmdir(dir.c_str());
+  }
+};
 
 void BM_Ecies25519_EncryptFile_256MiB_FileVsBuffer_ours(benchmark::State &state) {
+  static BigFile file;
   Bytes pub(32), priv(32);
   ECIES_Curve25519_GenerateKeys(pub.data(), priv.data());
-  const std::string in = temp_path("in"), out = temp_path("out");
-  {
-    const Bytes msg = filled(k256M);
-    FILE *f = std::fopen(in.c_str(), "wb");
-    if (f == nullptr || std::fwrite(msg.data(), 1, msg.size(), f) != msg.size()) state.SkipWithError("no input file");
-    if (f != nullptr) std::fclose(f);
-  }
   for (auto _ : state) {
-    if (ECIES_Curve25519_EncryptionFile(in.c_str(), pub.data(), out.c_str()) != 0)
+    if (ECIES_Curve25519_EncryptionFile(file.in.c_str(), pub.data(), file.out.c_str()) != 0)
       state.SkipWithError("file encryption failed");
   }
-  ::unlink(in.c_str());
-  ::unlink(out.c_str());
   set_bytes(state, k256M);
 }
 
@@ -169,7 +184,7 @@ void BM_Ecies25519_EncryptFile_256MiB_FileVsBuffer_ref(benchmark::State &state) 
   }
   set_bytes(state, k256M);
 }
-BENCHMARK(BM_Ecies25519_EncryptFile_256MiB_FileVsBuffer_ours)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_Ecies25519_EncryptFile_256MiB_FileVsBuffer_ref)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Ecies25519_EncryptFile_256MiB_FileVsBuffer_ours)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_Ecies25519_EncryptFile_256MiB_FileVsBuffer_ref)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

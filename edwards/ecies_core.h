@@ -57,7 +57,7 @@ struct Scheme {
   static constexpr std::uint64_t kOverhead = P + aes::kTagBytes;
   static constexpr std::uint64_t kMinimum = kOverhead + aes::kBlockBytes;
   // File encryption reads and writes in pieces of this size.
-  static constexpr std::size_t kChunk = std::size_t{1} << 18;
+  static constexpr std::size_t kChunk = std::size_t{1} << 16;
 
   // kenc ‖ kmac, wiped on every way out of the function that holds them.
   struct Keys {
