@@ -63,7 +63,8 @@ struct Scheme {
   struct Keys {
     Wiped<std::uint8_t[2 * K]> bytes;
     const std::uint8_t *enc() const noexcept { return bytes.value; }
-    std::uint8_t *mac() noexcept { return bytes.value + K; }
+    const std::uint8_t *mac() const noexcept { return bytes.value + K; }
+    void wipe_mac() noexcept { secure_wipe(bytes.value + K, K); }
   };
 
   // The keys shared by private key priv and the peer's public key.
@@ -89,7 +90,7 @@ struct Scheme {
   static std::int32_t seal(const Keys &keys, const std::uint8_t *eph_public, const std::uint8_t *in, std::uint64_t n,
                            std::uint8_t *out) noexcept {
     aes::SealStream s;
-    std::int32_t rc = s.init(keys.enc(), keys.bytes.value + K, K);
+    std::int32_t rc = s.init(keys.enc(), keys.mac(), K);
     if (rc != 0) return rc;
     std::size_t written = 0;
     rc = s.update(in, n, out + P, &written);
@@ -137,7 +138,7 @@ struct Scheme {
     std::int32_t rc = keys_for(priv, in, keys);
     if (rc != 0) return rc;
     rc = aes::cmac_verify(keys.mac(), K, body, len, tag);
-    secure_wipe(keys.mac(), K);
+    keys.wipe_mac();
     if (rc != 0) return rc;
     // The cipher text is known good from here. It is decrypted where it is
     // or into a separate buffer; a partly overlapping one gets a copy first.
@@ -204,7 +205,7 @@ struct Scheme {
     AtomicFileWriter writer(out_path);
     if (!writer.ok()) return ZC_ERR_AES_FILE;
     aes::SealStream s;
-    rc = s.init(keys.enc(), keys.bytes.value + K, K);
+    rc = s.init(keys.enc(), keys.mac(), K);
     if (rc != 0) return rc;
     if (!writer.write_all(eph_public, P)) return ZC_ERR_AES_FILE;
     for (;;) {
