@@ -135,20 +135,22 @@ std::int32_t cbc_decrypt(const std::uint8_t *key, std::size_t key_bytes, const s
   // differs.
   const std::uint8_t *last = out + len - 16;
   const std::uint32_t v = last[15];
-  std::uint32_t bad = ct_mask_zero(v);     // v == 0
+  std::uint32_t bad = ct_mask_zero(v);      // v == 0
   bad |= ct_mask_nonzero((16 - v) >> 31);  // v > 16
   for (std::uint32_t i = 0; i < 16; ++i) {
     // Byte 15 - i is part of the padding when i < v.
     const std::uint32_t in_pad = ct_mask_nonzero((i - v) >> 31);
     bad |= in_pad & ct_mask_nonzero(last[15 - i] ^ v);
   }
-  if (ct_value_barrier(bad) != 0) {
-    secure_wipe(out, len);
-    return ZC_ERR_AES_BAD_PADDING;
-  }
-  // From here the padding is known good and its length may show.
-  *out_len = len - v;
-  return 0;
+  // Nothing here branches on the verdict either: a bad padding clears the
+  // output and leaves the length as it was, by masks, and the code goes back
+  // as a value. Only what the caller does with the code can show it.
+  bad = ct_value_barrier(bad);
+  const auto keep = static_cast<std::uint8_t>(~bad);
+  for (std::size_t i = 0; i < len; ++i) out[i] &= keep;
+  const auto bad64 = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(bad)));
+  *out_len = ct_select<std::uint64_t>(bad64, *out_len, len - v);
+  return static_cast<std::int32_t>(bad & static_cast<std::uint32_t>(ZC_ERR_AES_BAD_PADDING));
 }
 
 std::int32_t cmac(const std::uint8_t *key, std::size_t key_bytes, const std::uint8_t *data, std::size_t n,
@@ -170,7 +172,9 @@ std::int32_t cmac_verify(const std::uint8_t *key, std::size_t key_bytes, const s
   Wiped<std::uint8_t[kTagBytes]> expected;
   const std::int32_t rc = cmac(key, key_bytes, data, n, expected.value);
   if (rc != 0) return rc;
-  return ct_equal(expected.value, tag, kTagBytes) ? 0 : ZC_ERR_AES_MAC_MISMATCH;
+  // The verdict as a value, without a branch: the caller is the one told.
+  const std::uint32_t differ = 0u - static_cast<std::uint32_t>(!ct_equal(expected.value, tag, kTagBytes));
+  return static_cast<std::int32_t>(ct_value_barrier(differ) & static_cast<std::uint32_t>(ZC_ERR_AES_MAC_MISMATCH));
 }
 
 // ---- SealStream --------------------------------------------------------------

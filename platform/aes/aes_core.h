@@ -30,8 +30,9 @@ std::int32_t cbc_encrypt(const std::uint8_t *key, std::size_t key_bytes, const s
 
 // AES-CBC decryption of in[0..len) into out[0..len); the padding is checked
 // in constant time and *out_len receives the plaintext length. A bad
-// padding (-208) or an empty input (-208) leaves out cleared; a length that
-// is not a multiple of 16 returns -207 before anything is written.
+// padding (-208) leaves out cleared and *out_len as it was; an empty input
+// (-208) or a length that is not a multiple of 16 (-207) returns before
+// anything is written. Nothing branches on the padding's verdict.
 std::int32_t cbc_decrypt(const std::uint8_t *key, std::size_t key_bytes, const std::uint8_t *in, std::size_t len,
                          std::uint8_t *out, std::size_t *out_len) noexcept;
 
@@ -40,7 +41,8 @@ std::int32_t cmac(const std::uint8_t *key, std::size_t key_bytes, const std::uin
                   std::uint8_t tag[kTagBytes]) noexcept;
 
 // 0 when tag is the AES-CMAC of data[0..n), -205 when not; the comparison
-// takes the same time wherever the tags differ.
+// takes the same time wherever the tags differ, and nothing branches on the
+// verdict before it is returned.
 std::int32_t cmac_verify(const std::uint8_t *key, std::size_t key_bytes, const std::uint8_t *data, std::size_t n,
                          const std::uint8_t tag[kTagBytes]) noexcept;
 

@@ -1,9 +1,10 @@
 // The symmetric half of the hybrid units in constant time: with the AES and
 // MAC keys and the plaintext secret, the one-pass encrypt-then-MAC stream,
 // the CMAC check and the CBC decryption with its padding check may neither
-// branch on them nor index memory by them. Only what the caller is told
-// becomes public: the cipher text and tag, a MAC verdict, a padding verdict
-// and a good padding's length. Both engines run: AES-NI and libcrypto.
+// branch on them nor index memory by them; the checks hand their verdicts
+// back as values. Only what the caller is told becomes public here: the
+// cipher text and tag, a MAC verdict, a padding verdict and the plaintext
+// length. Both engines run: AES-NI and libcrypto.
 //
 // The curve half is not judged here: the Curve25519 layer hands its
 // secrets to libsodium, whose multiplication tells whether its product is
@@ -108,6 +109,7 @@ void check(std::size_t key_bytes, std::size_t n, bool plant) {
     std::size_t got = 0;
     std::int32_t rc = aes::cbc_decrypt(kenc.data(), key_bytes, expected.data(), cut, back.data(), &got);
     ZC_CT_PUBLIC(&rc, sizeof rc);
+    ZC_CT_PUBLIC(&got, sizeof got);
     if (cut == len) {
       ZC_CT_PUBLIC(back.data(), back.size());
       expect(rc == 0 && got == n && std::memcmp(back.data(), pattern(n, 29).data(), n) == 0, "decryption", key_bytes,
