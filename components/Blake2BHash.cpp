@@ -107,7 +107,7 @@ std::u16string TBlake2BHash::Hash(const std::u16string &s) {
   const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);
   const rtl::HeapBlock key = convert.StringToBufferA(FKey, TUnicode::noUni);
   rtl::HeapBlock output(static_cast<std::size_t>(FHashSizeBytes));
-  const int code = Blake2B_BufferHash(input.data(), static_cast<std::uint32_t>(len), key.data(),
+  const int code = Blake2B_BufferHash(input.data(), Length32(len, ZC_ERR_BLAKE2B_TOO_LONG), key.data(),
                                       static_cast<std::uint32_t>(FKeylen), output.data(),
                                       static_cast<std::uint32_t>(FHashSizeBytes));
   if (code != 0) throw EVaultra(code);

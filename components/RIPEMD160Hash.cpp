@@ -1,5 +1,6 @@
 #include "components/RIPEMD160Hash.h"
 
+#include "base/error_codes.h"
 #include "components/Properties.h"
 #include "components/StreamHashing.h"
 #include "hash/ripemd160.h"
@@ -61,7 +62,7 @@ std::u16string TRIPEMD160Hash::Hash(const std::u16string &s) {
   std::size_t len = 0;
   const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);
   std::uint8_t digest[kDigestBytes];
-  RIPEMD160_BufferHash(input.data(), static_cast<std::uint32_t>(len), digest);
+  RIPEMD160_BufferHash(input.data(), Length32(len, ZC_ERR_RIPEMD160_TOO_LONG), digest);
   return convert.CharToFormat(digest, sizeof digest);
 }
 

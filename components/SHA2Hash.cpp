@@ -2,16 +2,10 @@
 
 #include "base/error_codes.h"
 
-#include "base/bytes.h"
-#include "base/secure.h"
 #include "components/Properties.h"
 #include "components/StreamHashing.h"
 #include "hash/sha2.h"
 #include "hash/sha2_hasher.h"
-
-#include <algorithm>
-#include <cstring>
-#include <limits>
 
 namespace zarn {
 
@@ -19,12 +13,7 @@ namespace {
 
 bool IsSha2Size(std::int32_t bits) { return bits == 256 || bits == 384 || bits == 512; }
 
-// The primitives count bytes in 32 bits; a longer text would be hashed cut
-// short, so it is refused instead.
-std::uint32_t Length32(std::size_t n) {
-  if (n > std::numeric_limits<std::uint32_t>::max()) throw EVaultra(ZC_ERR_SHA2_TOO_LONG);
-  return static_cast<std::uint32_t>(n);
-}
+std::uint32_t Length32(std::size_t n) { return zarn::Length32(n, ZC_ERR_SHA2_TOO_LONG); }
 
 using C = TSHA2Hash;
 constexpr rtl::TPropInfo kProperties[] = {

@@ -14,6 +14,8 @@ namespace {
 
 bool IsShaSize(std::int32_t bits) { return bits == 224 || bits == 256 || bits == 384 || bits == 512; }
 
+std::uint32_t Length32(std::size_t n) { return zarn::Length32(n, ZC_ERR_SHA3_TOO_LONG); }
+
 using C = TSHA3Hash;
 constexpr rtl::TPropInfo kProperties[] = {
     props::Integer<C, &C::version, &C::SetVersion>("version", 256),
@@ -130,9 +132,8 @@ std::u16string TSHA3Hash::Hash(const std::u16string &s) {
   const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);
   rtl::HeapBlock output(OutputBytes());
   const int code = FType == TSHA3Type::tsha
-                       ? SHA3_BufferHash(input.data(), static_cast<std::uint32_t>(len), OutputBits(), output.data())
-                       : SHA3_XOF_BufferHash(input.data(), static_cast<std::uint32_t>(len), OutputBits(), FVersion,
-                                             output.data());
+                       ? SHA3_BufferHash(input.data(), Length32(len), OutputBits(), output.data())
+                       : SHA3_XOF_BufferHash(input.data(), Length32(len), OutputBits(), FVersion, output.data());
   if (code != 0) throw EVaultra(code);
   return convert.CharToFormat(output.data(), output.size());
 }
@@ -212,12 +213,12 @@ std::u16string TSHA3Hash::HMAC(const std::u16string &s, const std::u16string &k)
   std::size_t len = 0;
   const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);
   const rtl::HeapBlock key = convert.StringToBufferA(k, TUnicode::noUni);
-  const auto keyLen = static_cast<std::uint32_t>(k.size());
+  const std::uint32_t keyLen = Length32(k.size());
   rtl::HeapBlock mac(OutputBytes());
   const int code = FType == TSHA3Type::tsha
-                       ? SHA3_HMAC(input.data(), static_cast<std::uint32_t>(len), key.data(), keyLen, OutputBits(),
+                       ? SHA3_HMAC(input.data(), Length32(len), key.data(), keyLen, OutputBits(),
                                    mac.data())
-                       : SHA3_XOF_HMAC(input.data(), static_cast<std::uint32_t>(len), key.data(), keyLen, OutputBits(),
+                       : SHA3_XOF_HMAC(input.data(), Length32(len), key.data(), keyLen, OutputBits(),
                                        FVersion, mac.data());
   if (code != 0) throw EVaultra(code);
   return convert.CharToFormat(mac.data(), mac.size());
@@ -229,15 +230,15 @@ std::int32_t TSHA3Hash::VerifyHMAC(const std::u16string &s, const std::u16string
   std::size_t len = 0;
   const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);
   const rtl::HeapBlock key = convert.StringToBufferA(k, TUnicode::noUni);
-  const auto keyLen = static_cast<std::uint32_t>(k.size());
+  const std::uint32_t keyLen = Length32(k.size());
   const rtl::HeapBlock expected = convert.FormatToChar(h);
   // The length of a MAC is public: one of another length is a mismatch,
   // and the verifier never reads past the decoded bytes.
   if (expected.size() != OutputBytes()) return ZC_ERR_SHA3_HMAC_MISMATCH;
   const int code = FType == TSHA3Type::tsha
-                       ? SHA3_VerifyHMAC(input.data(), static_cast<std::uint32_t>(len), key.data(), keyLen,
+                       ? SHA3_VerifyHMAC(input.data(), Length32(len), key.data(), keyLen,
                                          OutputBits(), expected.data())
-                       : SHA3_XOF_VerifyHMAC(input.data(), static_cast<std::uint32_t>(len), key.data(), keyLen,
+                       : SHA3_XOF_VerifyHMAC(input.data(), Length32(len), key.data(), keyLen,
                                              OutputBits(), FVersion, expected.data());
   if (code == 0 || code == ZC_ERR_SHA3_HMAC_MISMATCH) return code;
   throw EVaultra(code);
