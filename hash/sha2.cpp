@@ -257,16 +257,20 @@ std::size_t pad_and_compress(Algorithm a, ChainingValue &h, std::uint8_t *blocks
 // The compression the unit runs on single blocks of algorithm a on this CPU
 // now, for loops that pick it once.
 using SingleBlock = void (*)(ChainingValue &, const std::uint8_t *) noexcept;
+void sha1_shani1(ChainingValue &h, const std::uint8_t *p) noexcept { sha1_compress_shani(h.w32, p, 1); }
+void sha1_portable1(ChainingValue &h, const std::uint8_t *p) noexcept { sha1_compress_portable(h.w32, p, 1, kK1); }
+void sha256_shani1(ChainingValue &h, const std::uint8_t *p) noexcept { sha256_compress_shani(h.w32, p, 1); }
+void sha256_portable1(ChainingValue &h, const std::uint8_t *p) noexcept {
+  sha256_compress_portable(h.w32, p, 1, kK256);
+}
+void sha512_portable1(ChainingValue &h, const std::uint8_t *p) noexcept {
+  sha512_compress_portable(h.w64, p, 1, kK512);
+}
 SingleBlock single_block(Algorithm a) noexcept {
   switch (a) {
-    case Algorithm::sha1:
-      if (sha_extensions()) return [](ChainingValue &h, const std::uint8_t *p) noexcept { sha1_compress_shani(h.w32, p, 1); };
-      return [](ChainingValue &h, const std::uint8_t *p) noexcept { sha1_compress_portable(h.w32, p, 1, kK1); };
-    case Algorithm::sha256:
-      if (sha_extensions()) return [](ChainingValue &h, const std::uint8_t *p) noexcept { sha256_compress_shani(h.w32, p, 1); };
-      return [](ChainingValue &h, const std::uint8_t *p) noexcept { sha256_compress_portable(h.w32, p, 1, kK256); };
-    default:
-      return [](ChainingValue &h, const std::uint8_t *p) noexcept { sha512_compress_portable(h.w64, p, 1, kK512); };
+    case Algorithm::sha1: return sha_extensions() ? sha1_shani1 : sha1_portable1;
+    case Algorithm::sha256: return sha_extensions() ? sha256_shani1 : sha256_portable1;
+    default: return sha512_portable1;  // single blocks: see sha512_compress
   }
 }
 

@@ -171,8 +171,6 @@ std::int32_t mac_write(const zc::keccak::Hash &hash, const std::uint8_t *msg, st
   return 0;
 }
 
-// Compares the recomputed MAC with `expected` in time that depends on the
-// MAC length only, never on where a difference lies.
 // The checks of the SHAKE HMACs, in their order.
 std::int32_t shake_mac_checks(std::int32_t bits, std::int32_t version) {
   if (shake_rate(version) == 0) return ZC_ERR_SHA3_BAD_VERSION;
@@ -180,6 +178,9 @@ std::int32_t shake_mac_checks(std::int32_t bits, std::int32_t version) {
   return 0;
 }
 
+// Compares the recomputed MAC with `expected` in time that depends on the
+// MAC length only, never on where a difference lies. A MAC too long for
+// the stack is computed into a heap block (-1002 when there is none).
 std::int32_t mac_verify(const zc::keccak::Hash &hash, const std::uint8_t *msg, std::uint32_t msg_len,
                         const std::uint8_t *key, std::uint32_t key_len, const std::uint8_t *expected) {
   if (missing(msg, msg_len) || missing(key, key_len) || missing(expected, hash.digest_size()))
