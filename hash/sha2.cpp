@@ -343,7 +343,25 @@ int32_t hmac_checks(const std::uint8_t *msg, std::uint32_t n, const std::uint8_t
 Hasher::Hasher(Algorithm a) noexcept : alg_(a) { load_iv(a, s_.h); }
 
 Hasher::~Hasher() {
-  if (live_) secure_wipe(&s_, offsetof(State, buf) + dirty_);
+  if (live_ || dirty_ != 0) secure_wipe(&s_, offsetof(State, buf) + dirty_);
+}
+
+Hasher::Hasher(const Hasher &other) noexcept
+    : alg_(other.alg_), live_(other.live_), used_(other.used_), dirty_(other.used_), total_(other.total_) {
+  s_.h = other.s_.h;
+  if (used_ != 0) std::memcpy(s_.buf, other.s_.buf, used_);
+}
+
+Hasher &Hasher::operator=(const Hasher &other) noexcept {
+  if (this == &other) return *this;
+  alg_ = other.alg_;
+  live_ = other.live_;
+  used_ = other.used_;
+  total_ = other.total_;
+  s_.h = other.s_.h;
+  if (used_ != 0) std::memcpy(s_.buf, other.s_.buf, used_);
+  if (used_ > dirty_) dirty_ = used_;
+  return *this;
 }
 
 Hasher::Scratch::~Scratch() { secure_wipe(this, sizeof *this); }
@@ -351,7 +369,7 @@ Hasher::Scratch::~Scratch() { secure_wipe(this, sizeof *this); }
 void Hasher::reset() noexcept {
   total_ = 0;
   used_ = 0;
-  live_ = true;
+  live_ = false;  // the initial value is public; what the buffer held stays counted in dirty_
   load_iv(alg_, s_.h);
 }
 

@@ -33,8 +33,10 @@ class Hasher {
  public:
   explicit Hasher(Algorithm a) noexcept;
   ~Hasher();  // wipes the state
-  Hasher(const Hasher &) = default;  // a cheap copy of a running state
-  Hasher &operator=(const Hasher &) = default;
+  // A cheap copy of a running state: the chaining value and the bytes
+  // waiting in the buffer, nothing more.
+  Hasher(const Hasher &other) noexcept;
+  Hasher &operator=(const Hasher &other) noexcept;
 
   Algorithm algorithm() const noexcept { return alg_; }
   std::size_t digest_size() const noexcept { return sha2::digest_size(alg_); }
@@ -88,7 +90,7 @@ class Hasher {
   };
 
   Algorithm alg_;
-  bool live_ = true;         // the state may hold message material
+  bool live_ = false;        // the chaining value may hold message material
   std::size_t used_ = 0;     // bytes waiting in s_.buf
   std::size_t dirty_ = 0;    // bytes of s_.buf that may hold message material
   std::uint64_t total_ = 0;  // bytes absorbed
