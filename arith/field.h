@@ -117,6 +117,15 @@ inline void sqr_n(Limb *r, const Limb *a) noexcept {
   }
 }
 
+// Zeroes a small stack scratch array in line, without a call on the hot
+// path of every product; the empty asm that reads the array keeps the
+// compiler from dropping the stores as dead.
+template <class T, std::size_t n>
+inline void wipe_scratch(T (&a)[n]) noexcept {
+  for (auto &x : a) x = 0;
+  __asm__ __volatile__("" : : "r"(a) : "memory");
+}
+
 // ---- Compile-time helpers for the constants of a modulus --------------------
 
 namespace detail {
@@ -237,7 +246,7 @@ struct Field {
     }
     Fe r;
     subtract_p_if_above(r, t + N, pending);
-    zc::secure_wipe(t, sizeof t);
+    wipe_scratch(t);
     return r;
   }
 
@@ -256,7 +265,7 @@ struct Field {
     Limb t[2 * N];
     mul_n<N>(t, a.data(), b.data());
     const Fe r = reduce_product(t);
-    zc::secure_wipe(t, sizeof t);
+    wipe_scratch(t);
     return r;
   }
 
@@ -264,7 +273,7 @@ struct Field {
     Limb t[2 * N];
     sqr_n<N>(t, a.data());
     const Fe r = reduce_product(t);
-    zc::secure_wipe(t, sizeof t);
+    wipe_scratch(t);
     return r;
   }
 
