@@ -37,8 +37,8 @@ class Hmac {
   // key is then padded with zeros to B bytes.
   Hmac(const H &fresh, const void *key, std::size_t key_len) noexcept : ikey_(fresh), okey_(fresh) {
     const std::size_t B = fresh.block_size();
-    std::uint8_t k[2 * kMaxBlock];  // K0, then the pad
-    std::uint8_t *const k0 = k, *const pad = k + kMaxBlock;
+    std::uint8_t k[2 * kMaxBlock];  // K0, then the pad right behind it
+    std::uint8_t *const k0 = k, *const pad = k + B;
     std::memset(k0, 0, B);
     if (key_len > B)
       fresh.digest_of(key, key_len, k0, std::min(fresh.digest_size(), B), scratch_);
@@ -48,7 +48,7 @@ class Hmac {
     ikey_.update(pad, B);
     for (std::size_t i = 0; i < B; ++i) pad[i] = static_cast<std::uint8_t>(k0[i] ^ 0x5c);
     okey_.update(pad, B);
-    secure_wipe(k, kMaxBlock + B);
+    secure_wipe(k, 2 * B);
   }
 
   // The MAC length L in bytes.

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "base/error_codes.h"
@@ -209,24 +210,46 @@ void sha512_compress(std::uint64_t H[8], const std::uint8_t *p, std::size_t n, c
   sha512_compress_portable(H, p, n, K);
 }
 
-// n consecutive blocks into the chaining value, with the standard constants.
-void compress(Algorithm a, ChainingValue &h, const std::uint8_t *p, std::size_t n) noexcept {
+// ---- Streaming core -------------------------------------------------------
+//
+// Each step is written once, for an algorithm known at compile time, so that
+// sizes, word widths and the compression are constants in it; the Hasher
+// picks the instance once per call (with_algorithm).
+
+template <Algorithm A>
+using Tag = std::integral_constant<Algorithm, A>;
+
+template <class F>
+ZC_INLINE decltype(auto) with_algorithm(Algorithm a, F &&f) {
   switch (a) {
-    case Algorithm::sha1: sha1_compress(h.w32, p, n, kK1); break;
-    case Algorithm::sha256: sha256_compress(h.w32, p, n, kK256); break;
-    default: sha512_compress(h.w64, p, n, kK512); break;
+    case Algorithm::sha1: return f(Tag<Algorithm::sha1>{});
+    case Algorithm::sha256: return f(Tag<Algorithm::sha256>{});
+    case Algorithm::sha384: return f(Tag<Algorithm::sha384>{});
+    default: return f(Tag<Algorithm::sha512>{});
   }
 }
 
-// ---- Streaming core -------------------------------------------------------
+// n consecutive blocks into the chaining value, with the standard constants.
+template <Algorithm A>
+ZC_INLINE void compress(ChainingValue &h, const std::uint8_t *p, std::size_t n) noexcept {
+  if constexpr (A == Algorithm::sha1)
+    sha1_compress(h.w32, p, n, kK1);
+  else if constexpr (A == Algorithm::sha256)
+    sha256_compress(h.w32, p, n, kK256);
+  else
+    sha512_compress(h.w64, p, n, kK512);
+}
 
-void load_iv(Algorithm a, ChainingValue &h) noexcept {
-  switch (a) {
-    case Algorithm::sha1: std::memcpy(h.w32, kIV1, sizeof kIV1); break;
-    case Algorithm::sha256: std::memcpy(h.w32, kIV256, sizeof kIV256); break;
-    case Algorithm::sha384: std::memcpy(h.w64, kIV384, sizeof kIV384); break;
-    case Algorithm::sha512: std::memcpy(h.w64, kIV512, sizeof kIV512); break;
-  }
+template <Algorithm A>
+ZC_INLINE void load_iv(ChainingValue &h) noexcept {
+  if constexpr (A == Algorithm::sha1)
+    std::memcpy(h.w32, kIV1, sizeof kIV1);
+  else if constexpr (A == Algorithm::sha256)
+    std::memcpy(h.w32, kIV256, sizeof kIV256);
+  else if constexpr (A == Algorithm::sha384)
+    std::memcpy(h.w64, kIV384, sizeof kIV384);
+  else
+    std::memcpy(h.w64, kIV512, sizeof kIV512);
 }
 
 // The unit's one padding. The message's last `tail` bytes (under one block)
@@ -235,26 +258,48 @@ void load_iv(Algorithm a, ChainingValue &h) noexcept {
 // field for SHA-1 and SHA-256, 128-bit for SHA-384 and SHA-512, so every
 // length gets its FIPS 180-4 digest), and returns the size of the one or two
 // blocks this makes.
-std::size_t lay_out_padding(Algorithm a, std::uint8_t *blocks, std::size_t tail, std::uint64_t total) noexcept {
-  const std::size_t B = block_size(a);
-  const std::size_t length_bytes = B / 8;
+template <Algorithm A>
+ZC_INLINE std::size_t lay_out_padding(std::uint8_t *blocks, std::size_t tail, std::uint64_t total) noexcept {
+  constexpr std::size_t B = block_size(A), length_bytes = B / 8;
   const std::size_t size = tail + 1 + length_bytes <= B ? B : 2 * B;
   blocks[tail] = 0x80;
   std::memset(blocks + tail + 1, 0, size - tail - 1 - 8);
-  if (length_bytes == 16) store_be64(blocks + size - 16, total >> 61);
+  if constexpr (length_bytes == 16) store_be64(blocks + size - 16, total >> 61);
   store_be64(blocks + size - 8, total << 3);
   return size;
 }
 
 // Pads as above and compresses the padded blocks; returns their size.
-std::size_t pad_and_compress(Algorithm a, ChainingValue &h, std::uint8_t *blocks, std::size_t tail,
-                             std::uint64_t total) noexcept {
-  const std::size_t size = lay_out_padding(a, blocks, tail, total);
-  compress(a, h, blocks, size / block_size(a));
+template <Algorithm A>
+ZC_INLINE std::size_t pad_and_compress(ChainingValue &h, std::uint8_t *blocks, std::size_t tail,
+                                       std::uint64_t total) noexcept {
+  const std::size_t size = lay_out_padding<A>(blocks, tail, total);
+  compress<A>(h, blocks, size / block_size(A));
   return size;
 }
 
-// The compression the unit runs on single blocks of algorithm a on this CPU
+// The chaining words big-endian: the whole digest.
+template <Algorithm A>
+ZC_INLINE void write_digest(const ChainingValue &h, std::uint8_t *out) noexcept {
+  constexpr std::size_t L = digest_size(A);
+  if constexpr (block_size(A) == 128) {
+    for (std::size_t i = 0; i < L / 8; ++i) store_be64(out + 8 * i, h.w64[i]);
+  } else {
+    for (std::size_t i = 0; i < L / 4; ++i) store_be32(out + 4 * i, h.w32[i]);
+  }
+}
+
+// The first out_len bytes of the digest; a shorter output is cut from the
+// whole digest laid out in `spare`.
+template <Algorithm A>
+ZC_INLINE void write_digest(const ChainingValue &h, std::uint8_t *out, std::size_t out_len,
+                            std::uint8_t *spare) noexcept {
+  if (out_len == digest_size(A)) return write_digest<A>(h, out);
+  write_digest<A>(h, spare);
+  std::memcpy(out, spare, out_len);
+}
+
+// The compression the unit runs on single blocks of algorithm A on this CPU
 // now, for loops that pick it once.
 using SingleBlock = void (*)(ChainingValue &, const std::uint8_t *) noexcept;
 void sha1_shani1(ChainingValue &h, const std::uint8_t *p) noexcept { sha1_compress_shani(h.w32, p, 1); }
@@ -266,26 +311,11 @@ void sha256_portable1(ChainingValue &h, const std::uint8_t *p) noexcept {
 void sha512_portable1(ChainingValue &h, const std::uint8_t *p) noexcept {
   sha512_compress_portable(h.w64, p, 1, kK512);
 }
-SingleBlock single_block(Algorithm a) noexcept {
-  switch (a) {
-    case Algorithm::sha1: return sha_extensions() ? sha1_shani1 : sha1_portable1;
-    case Algorithm::sha256: return sha_extensions() ? sha256_shani1 : sha256_portable1;
-    default: return sha512_portable1;  // single blocks: see sha512_compress
-  }
-}
-
-// The chaining words big-endian: the digest, of which out_len bytes go to
-// out. A shorter output is cut from the whole digest laid out in `spare`.
-void write_digest(Algorithm a, const ChainingValue &h, std::uint8_t *out, std::size_t out_len,
-                  std::uint8_t *spare) noexcept {
-  const std::size_t L = digest_size(a);
-  std::uint8_t *to = out_len == L ? out : spare;
-  if (block_size(a) == 128) {
-    for (std::size_t i = 0; i < L / 8; ++i) store_be64(to + 8 * i, h.w64[i]);
-  } else {
-    for (std::size_t i = 0; i < L / 4; ++i) store_be32(to + 4 * i, h.w32[i]);
-  }
-  if (to != out) std::memcpy(out, spare, out_len);
+template <Algorithm A>
+SingleBlock single_block() noexcept {
+  if constexpr (A == Algorithm::sha1) return sha_extensions() ? sha1_shani1 : sha1_portable1;
+  if constexpr (A == Algorithm::sha256) return sha_extensions() ? sha256_shani1 : sha256_portable1;
+  return sha512_portable1;  // single blocks: see sha512_compress
 }
 
 // True when K holds exactly the standard constants, so that a faster path
@@ -299,9 +329,7 @@ bool standard_constants(const W *K, const W (&standard)[N]) noexcept {
 // The one-shot of a buffer.
 int32_t hash_buffer(Algorithm a, const std::uint8_t *in, std::uint32_t n, std::uint8_t *out) noexcept {
   if (out == nullptr || (in == nullptr && n != 0)) return ZC_ERR_SHA2_NULL;
-  Hasher h(a);
-  h.update(in, n);
-  h.final(out);
+  Hasher::hash(a, in, n, out);
   return 0;
 }
 
@@ -340,17 +368,10 @@ int32_t hmac_checks(const std::uint8_t *msg, std::uint32_t n, const std::uint8_t
 
 // ---- Incremental hashing (hash/sha2_hasher.h) -----------------------------
 
-Hasher::Hasher(Algorithm a) noexcept : alg_(a) { load_iv(a, s_.h); }
-
-Hasher::~Hasher() {
-  if (live_ || dirty_ != 0) secure_wipe(&s_, offsetof(State, buf) + dirty_);
+Hasher::Hasher(Algorithm a) noexcept : alg_(a) {
+  with_algorithm(a, [&](auto A) { load_iv<A>(s_.h); });
 }
 
-Hasher::Hasher(const Hasher &other) noexcept
-    : alg_(other.alg_), live_(other.live_), used_(other.used_), dirty_(other.used_), total_(other.total_) {
-  s_.h = other.s_.h;
-  if (used_ != 0) std::memcpy(s_.buf, other.s_.buf, used_);
-}
 
 Hasher &Hasher::operator=(const Hasher &other) noexcept {
   if (this == &other) return *this;
@@ -364,42 +385,59 @@ Hasher &Hasher::operator=(const Hasher &other) noexcept {
   return *this;
 }
 
-Hasher::Scratch::~Scratch() { secure_wipe(this, sizeof *this); }
+
+void Hasher::hash(Algorithm a, const void *data, std::size_t n, std::uint8_t *out) noexcept {
+  with_algorithm(a, [&](auto A) {
+    constexpr std::size_t B = sha2::block_size(A);
+    const auto *p = static_cast<const std::uint8_t *>(data);
+    State s;
+    load_iv<A>(s.h);
+    const std::size_t full = n / B;
+    if (full != 0) compress<A>(s.h, p, full);
+    const std::size_t tail = n - full * B;
+    if (tail != 0) std::memcpy(s.buf, p + full * B, tail);
+    const std::size_t padded = pad_and_compress<A>(s.h, s.buf, tail, n);
+    write_digest<A>(s.h, out);
+    secure_wipe(&s, offsetof(State, buf) + padded);
+  });
+}
 
 void Hasher::reset() noexcept {
   total_ = 0;
   used_ = 0;
   live_ = false;  // the initial value is public; what the buffer held stays counted in dirty_
-  load_iv(alg_, s_.h);
+  with_algorithm(alg_, [&](auto A) { load_iv<A>(s_.h); });
 }
 
 void Hasher::update(const void *data, std::size_t n) noexcept {
   if (n == 0) return;
-  const auto *p = static_cast<const std::uint8_t *>(data);
-  const std::size_t B = block_size();
   live_ = true;
   total_ += n;
-  if (used_ != 0) {
-    const std::size_t take = n < B - used_ ? n : B - used_;
-    std::memcpy(s_.buf + used_, p, take);
-    used_ += take;
-    if (used_ > dirty_) dirty_ = used_;
-    p += take;
-    n -= take;
-    if (used_ < B) return;
-    compress(alg_, s_.h, s_.buf, 1);
-    used_ = 0;
-  }
-  if (n >= B) {
-    compress(alg_, s_.h, p, n / B);
-    p += n / B * B;
-    n %= B;
-  }
-  if (n != 0) {
-    std::memcpy(s_.buf, p, n);
-    if (n > dirty_) dirty_ = n;
-  }
-  used_ = n;
+  with_algorithm(alg_, [&](auto A) {
+    constexpr std::size_t B = sha2::block_size(A);
+    const auto *p = static_cast<const std::uint8_t *>(data);
+    if (used_ != 0) {
+      const std::size_t take = n < B - used_ ? n : B - used_;
+      std::memcpy(s_.buf + used_, p, take);
+      used_ += take;
+      if (used_ > dirty_) dirty_ = used_;
+      p += take;
+      n -= take;
+      if (used_ < B) return;
+      compress<A>(s_.h, s_.buf, 1);
+      used_ = 0;
+    }
+    if (n >= B) {
+      compress<A>(s_.h, p, n / B);
+      p += n / B * B;
+      n %= B;
+    }
+    if (n != 0) {
+      std::memcpy(s_.buf, p, n);
+      if (n > dirty_) dirty_ = n;
+    }
+    used_ = n;
+  });
 }
 
 void Hasher::update_reversed(const void *data, std::size_t n) noexcept {
@@ -416,8 +454,11 @@ void Hasher::update_reversed(const void *data, std::size_t n) noexcept {
 }
 
 void Hasher::final(std::uint8_t *out) noexcept {
-  const std::size_t size = pad_and_compress(alg_, s_.h, s_.buf, used_, total_);
-  write_digest(alg_, s_.h, out, digest_size(), nullptr);
+  const std::size_t size = with_algorithm(alg_, [&](auto A) {
+    const std::size_t padded = pad_and_compress<A>(s_.h, s_.buf, used_, total_);
+    write_digest<A>(s_.h, out);
+    return padded;
+  });
   // One wipe covers the chaining value and every buffer byte used.
   secure_wipe(&s_, offsetof(State, buf) + (size > dirty_ ? size : dirty_));
   live_ = false;
@@ -428,64 +469,70 @@ void Hasher::final(std::uint8_t *out) noexcept {
 
 void Hasher::digest_of(const void *data, std::size_t n, std::uint8_t *out, std::size_t out_len,
                        Scratch &scratch) const noexcept {
-  const auto *p = static_cast<const std::uint8_t *>(data);
-  const std::size_t B = block_size();
-  const std::uint64_t total = total_ + n;
-  scratch.h = s_.h;
-  std::size_t tail = used_;
-  if (used_ != 0) {
-    // A partial block waits in this state: complete it in the scratch.
-    std::memcpy(scratch.block, s_.buf, used_);
-    const std::size_t take = n < B - used_ ? n : B - used_;
-    if (take != 0) std::memcpy(scratch.block + used_, p, take);
-    tail += take;
-    p += take;
-    n -= take;
-    if (tail == B) {
-      compress(alg_, scratch.h, scratch.block, 1);
-      tail = 0;
+  with_algorithm(alg_, [&](auto A) {
+    constexpr std::size_t B = sha2::block_size(A);
+    const auto *p = static_cast<const std::uint8_t *>(data);
+    const std::uint64_t total = total_ + n;
+    scratch.h = s_.h;
+    std::size_t tail = used_;
+    if (used_ != 0) {
+      // A partial block waits in this state: complete it in the scratch.
+      std::memcpy(scratch.block, s_.buf, used_);
+      const std::size_t take = n < B - used_ ? n : B - used_;
+      if (take != 0) std::memcpy(scratch.block + used_, p, take);
+      tail += take;
+      p += take;
+      n -= take;
+      if (tail == B) {
+        compress<A>(scratch.h, scratch.block, 1);
+        tail = 0;
+      }
     }
-  }
-  if (n >= B) {
-    compress(alg_, scratch.h, p, n / B);
-    p += n / B * B;
-    n %= B;
-  }
-  if (n != 0) {
-    std::memcpy(scratch.block, p, n);
-    tail = n;
-  }
-  pad_and_compress(alg_, scratch.h, scratch.block, tail, total);
-  write_digest(alg_, scratch.h, out, out_len, scratch.block);
+    if (n >= B) {
+      compress<A>(scratch.h, p, n / B);
+      p += n / B * B;
+      n %= B;
+    }
+    if (n != 0) {
+      std::memcpy(scratch.block, p, n);
+      tail = n;
+    }
+    const std::size_t padded = pad_and_compress<A>(scratch.h, scratch.block, tail, total);
+    const std::size_t used = offsetof(Scratch, block) + padded;
+    if (used > scratch.used) scratch.used = used;
+    write_digest<A>(scratch.h, out, out_len, scratch.block);
+  });
 }
 
 void Hasher::mac_chain(const Hasher &outer, std::uint8_t *u, std::uint8_t *t, std::uint32_t count,
                        Scratch &scratch) const noexcept {
-  const std::size_t L = digest_size();
-  const SingleBlock compress1 = single_block(alg_);
-  // Both messages are one digest behind one block: the same single padded
-  // block, laid out once, whose first L bytes each round replaces.
-  std::memcpy(scratch.block, u, L);
-  lay_out_padding(alg_, scratch.block, L, total_ + L);
-  std::memset(&scratch.acc, 0, sizeof scratch.acc);
-  const std::size_t words = block_size() == 128 ? L / 8 : L / 4;
-  for (std::uint32_t c = 0; c < count; ++c) {
-    scratch.h = s_.h;
-    compress1(scratch.h, scratch.block);
-    write_digest(alg_, scratch.h, scratch.block, L, nullptr);
-    scratch.h = outer.s_.h;
-    compress1(scratch.h, scratch.block);
-    write_digest(alg_, scratch.h, scratch.block, L, nullptr);
-    if (block_size() == 128) {
-      for (std::size_t i = 0; i < words; ++i) scratch.acc.w64[i] ^= scratch.h.w64[i];
-    } else {
-      for (std::size_t i = 0; i < words; ++i) scratch.acc.w32[i] ^= scratch.h.w32[i];
+  with_algorithm(alg_, [&](auto A) {
+    constexpr std::size_t L = sha2::digest_size(A);
+    const SingleBlock compress1 = single_block<A>();
+    // Both messages are one digest behind one block: the same single padded
+    // block, laid out once, whose first L bytes each round replaces.
+    std::memcpy(scratch.block, u, L);
+    lay_out_padding<A>(scratch.block, L, total_ + L);
+    std::memset(&scratch.acc, 0, sizeof scratch.acc);
+    scratch.used = offsetof(Scratch, acc) + sizeof scratch.acc;
+    for (std::uint32_t c = 0; c < count; ++c) {
+      scratch.h = s_.h;
+      compress1(scratch.h, scratch.block);
+      write_digest<A>(scratch.h, scratch.block);
+      scratch.h = outer.s_.h;
+      compress1(scratch.h, scratch.block);
+      write_digest<A>(scratch.h, scratch.block);
+      if constexpr (sha2::block_size(A) == 128) {
+        for (std::size_t i = 0; i < L / 8; ++i) scratch.acc.w64[i] ^= scratch.h.w64[i];
+      } else {
+        for (std::size_t i = 0; i < L / 4; ++i) scratch.acc.w32[i] ^= scratch.h.w32[i];
+      }
     }
-  }
-  std::memcpy(u, scratch.block, L);
-  // The XOR of the rounds' digests, big-endian, into t.
-  write_digest(alg_, scratch.acc, scratch.block + 128, L, nullptr);
-  for (std::size_t k = 0; k < L; ++k) t[k] ^= scratch.block[128 + k];
+    std::memcpy(u, scratch.block, L);
+    // The XOR of the rounds' digests, big-endian, into t.
+    write_digest<A>(scratch.acc, scratch.block + 128);
+    for (std::size_t k = 0; k < L; ++k) t[k] ^= scratch.block[128 + k];
+  });
 }
 
 }  // namespace zc::sha2

@@ -9,6 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#include "base/secure.h"
 
 namespace zc::sha2 {
 
@@ -32,11 +35,22 @@ union ChainingValue {
 class Hasher {
  public:
   explicit Hasher(Algorithm a) noexcept;
-  ~Hasher();  // wipes the state
+  // Wipes the state.
+  ~Hasher() {
+    if (live_ || dirty_ != 0) secure_wipe(&s_, offsetof(State, buf) + dirty_);
+  }
   // A cheap copy of a running state: the chaining value and the bytes
   // waiting in the buffer, nothing more.
-  Hasher(const Hasher &other) noexcept;
+  Hasher(const Hasher &other) noexcept
+      : alg_(other.alg_), live_(other.live_), used_(other.used_), dirty_(other.used_), total_(other.total_) {
+    s_.h = other.s_.h;
+    if (used_ != 0) std::memcpy(s_.buf, other.s_.buf, used_);
+  }
   Hasher &operator=(const Hasher &other) noexcept;
+
+  // The digest of data[0..n) in one call, written to out: the one-shot of
+  // this core, with nothing kept between calls.
+  static void hash(Algorithm a, const void *data, std::size_t n, std::uint8_t *out) noexcept;
 
   Algorithm algorithm() const noexcept { return alg_; }
   std::size_t digest_size() const noexcept { return sha2::digest_size(alg_); }
@@ -58,12 +72,14 @@ class Hasher {
   // one fixed state (HMAC's keyed pads, PBKDF2's iterations) keeps one, so
   // that nothing is wiped per message; it is wiped when it goes.
   struct Scratch {
-    ChainingValue h, acc;
+    ChainingValue h;
     alignas(16) std::uint8_t block[256];
+    ChainingValue acc;
+    std::size_t used = 0;  // bytes from the start of h that may hold message material
     Scratch() noexcept {}
     Scratch(const Scratch &) noexcept {}  // holds nothing worth copying
     Scratch &operator=(const Scratch &) noexcept { return *this; }
-    ~Scratch();
+    ~Scratch() { secure_wipe(this, used); }
   };
   // Writes to out the first out_len bytes (at most digest_size()) of the
   // digest of everything this state has absorbed followed by data[0..n).
