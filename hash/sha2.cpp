@@ -198,12 +198,11 @@ void sha256_compress(std::uint32_t H[8], const std::uint8_t *p, std::size_t n, c
     sha256_compress_portable(H, p, n, K);
 }
 
-// The vector paths schedule blocks in pairs: on a single block they do a
-// pair's schedule for half its use and lose to the portable rounds (HMAC's
-// pads, short messages, the last block of most messages, PBKDF2's
-// iterations). From two blocks on they win.
+// The vector paths schedule each block on its own, so they win on a single
+// block too (HMAC's pads, short messages, the last block of most messages,
+// PBKDF2's iterations).
 void sha512_compress(std::uint64_t H[8], const std::uint8_t *p, std::size_t n, const std::uint64_t *K) noexcept {
-  if (K == kK512 && n >= 2) {
+  if (K == kK512) {
     if (avx512vl()) return sha512_compress_avx512(H, p, n);
     if (avx2_bmi2()) return sha512_compress_avx2(H, p, n);
   }
@@ -308,6 +307,8 @@ void sha256_shani1(ChainingValue &h, const std::uint8_t *p) noexcept { sha256_co
 void sha256_portable1(ChainingValue &h, const std::uint8_t *p) noexcept {
   sha256_compress_portable(h.w32, p, 1, kK256);
 }
+void sha512_avx512_1(ChainingValue &h, const std::uint8_t *p) noexcept { sha512_compress_avx512(h.w64, p, 1); }
+void sha512_avx2_1(ChainingValue &h, const std::uint8_t *p) noexcept { sha512_compress_avx2(h.w64, p, 1); }
 void sha512_portable1(ChainingValue &h, const std::uint8_t *p) noexcept {
   sha512_compress_portable(h.w64, p, 1, kK512);
 }
@@ -315,7 +316,7 @@ template <Algorithm A>
 SingleBlock single_block() noexcept {
   if constexpr (A == Algorithm::sha1) return sha_extensions() ? sha1_shani1 : sha1_portable1;
   if constexpr (A == Algorithm::sha256) return sha_extensions() ? sha256_shani1 : sha256_portable1;
-  return sha512_portable1;  // single blocks: see sha512_compress
+  return avx512vl() ? sha512_avx512_1 : avx2_bmi2() ? sha512_avx2_1 : sha512_portable1;
 }
 
 // True when K holds exactly the standard constants, so that a faster path

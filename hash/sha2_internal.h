@@ -5,8 +5,7 @@
 // AVX2/BMI2 and AVX-512VL (SHA-384, SHA-512). The unit picks one per call
 // through the CPU-feature module (base/cpu.h), so tests that switch a
 // feature off run the same vectors on the path below. SHA-512 takes its
-// vector paths on runs of two blocks or more; a single block always goes
-// the portable way, which is the faster one there.
+// vector paths on any number of blocks, a single one included.
 #ifndef ZC_HASH_SHA2_INTERNAL_H
 #define ZC_HASH_SHA2_INTERNAL_H
 

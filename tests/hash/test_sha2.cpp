@@ -308,10 +308,8 @@ TEST(Sha2Blocks, UseTheConstantsTheyAreGiven) {
   for (std::size_t i = 0; i < standard.size(); ++i) EXPECT_NE(changed[i], standard[i]) << "word " << i;
 }
 
-// The unit sends single SHA-512 blocks the portable way and longer runs to
-// the vector paths; called directly, those must still agree with the
-// portable compression on any count, odd ones (a block scheduled as a pair
-// with itself) and a lone block included.
+// Called directly, the vector SHA-512 paths agree with the portable
+// compression on any count of blocks, odd ones and a lone block included.
 TEST(Sha2Blocks, VectorSha512AgreesWithPortableOnAnyBlockCount) {
   uint64_t k512[80];
   Constants_sha512(k512);
