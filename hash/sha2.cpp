@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <type_traits>
 #include <utility>
 
@@ -177,9 +178,25 @@ void sha512_compress_portable(std::uint64_t H[8], const std::uint8_t *p, std::si
 
 using cpu::Feature;
 
-bool sha_extensions() noexcept { return cpu::has_all(Feature::sha, Feature::ssse3, Feature::sse41); }
-bool avx2_bmi2() noexcept { return cpu::has_all(Feature::avx2, Feature::bmi1, Feature::bmi2); }
-bool avx512vl() noexcept { return avx2_bmi2() && cpu::has_all(Feature::avx512f, Feature::avx512vl); }
+constexpr std::uint32_t bits(std::initializer_list<Feature> features) noexcept {
+  std::uint32_t m = 0;
+  for (Feature f : features) m |= 1u << static_cast<unsigned>(f);
+  return m;
+}
+constexpr std::uint32_t kShaExtensions = bits({Feature::sha, Feature::ssse3, Feature::sse41});
+constexpr std::uint32_t kAvx2Bmi2 = bits({Feature::avx2, Feature::bmi1, Feature::bmi2});
+constexpr std::uint32_t kAvx512vl = kAvx2Bmi2 | bits({Feature::avx512f, Feature::avx512vl});
+
+bool sha_extensions() noexcept { return (cpu::usable_mask() & kShaExtensions) == kShaExtensions; }
+
+// SHA-512's path: one look at the usable features.
+enum class Path512 { portable, avx2, avx512 };
+Path512 sha512_path() noexcept {
+  const std::uint32_t usable = cpu::usable_mask();
+  if ((usable & kAvx512vl) == kAvx512vl) return Path512::avx512;
+  if ((usable & kAvx2Bmi2) == kAvx2Bmi2) return Path512::avx2;
+  return Path512::portable;
+}
 
 // Each compression takes the round constants it is to use. The accelerated
 // paths carry their own copy of the standard ones, so they run only when K
@@ -202,11 +219,11 @@ void sha256_compress(std::uint32_t H[8], const std::uint8_t *p, std::size_t n, c
 // block too (HMAC's pads, short messages, the last block of most messages,
 // PBKDF2's iterations).
 void sha512_compress(std::uint64_t H[8], const std::uint8_t *p, std::size_t n, const std::uint64_t *K) noexcept {
-  if (K == kK512) {
-    if (avx512vl()) return sha512_compress_avx512(H, p, n);
-    if (avx2_bmi2()) return sha512_compress_avx2(H, p, n);
+  switch (K == kK512 ? sha512_path() : Path512::portable) {
+    case Path512::avx512: return sha512_compress_avx512(H, p, n);
+    case Path512::avx2: return sha512_compress_avx2(H, p, n);
+    default: return sha512_compress_portable(H, p, n, K);
   }
-  sha512_compress_portable(H, p, n, K);
 }
 
 // ---- Streaming core -------------------------------------------------------
@@ -316,7 +333,11 @@ template <Algorithm A>
 SingleBlock single_block() noexcept {
   if constexpr (A == Algorithm::sha1) return sha_extensions() ? sha1_shani1 : sha1_portable1;
   if constexpr (A == Algorithm::sha256) return sha_extensions() ? sha256_shani1 : sha256_portable1;
-  return avx512vl() ? sha512_avx512_1 : avx2_bmi2() ? sha512_avx2_1 : sha512_portable1;
+  switch (sha512_path()) {
+    case Path512::avx512: return sha512_avx512_1;
+    case Path512::avx2: return sha512_avx2_1;
+    default: return sha512_portable1;
+  }
 }
 
 // True when K holds exactly the standard constants, so that a faster path
