@@ -52,6 +52,14 @@ inline bool ct_equal(const void *a, const void *b, std::size_t n) noexcept {
   return ct_mask_zero(diff) != 0;
 }
 
+// Declares the n bytes at p public from here on: a value derived from
+// secrets that the caller is told anyway (a MAC verdict, a checked padding
+// length), after which the code may branch on it. The constant-time tests
+// run under Valgrind's memcheck with the secrets marked undefined; there
+// this marks the bytes defined, so only branches taken before the point
+// where a value becomes public are reported. Elsewhere it does nothing.
+void ct_declassify(const void *p, std::size_t n) noexcept;
+
 // mask must be all ones or all zeros: returns a when mask is set, else b.
 template <class W>
 inline W ct_select(W mask, W a, W b) noexcept {
