@@ -607,8 +607,12 @@ int32_t SHA2_VerifyHMAC(const uint8_t *inputBuffer, uint32_t inputSizeBytes, con
   const int32_t rc = hmac_by_size(inputBuffer, inputSizeBytes, key, keySizeBytes, hashSizeBits, computed);
   if (rc != 0) return rc;
   int32_t result = ZC_ERR_SHA2_NULL;
-  if (hmac != nullptr)
-    result = zc::ct_equal(computed, hmac, static_cast<std::size_t>(hashSizeBits / 8)) ? 0 : ZC_ERR_SHA2_HMAC_MISMATCH;
+  if (hmac != nullptr) {
+    bool same = zc::ct_equal(computed, hmac, static_cast<std::size_t>(hashSizeBits / 8));
+    // The verdict is what the caller learns: from here it may be branched on.
+    zc::ct_declassify(&same, sizeof same);
+    result = same ? 0 : ZC_ERR_SHA2_HMAC_MISMATCH;
+  }
   zc::secure_wipe(computed, sizeof computed);
   return result;
 }

@@ -280,6 +280,8 @@ std::int32_t mac_verify(const MacShape &shape, const std::uint8_t *msg, std::uin
     done += take;
   }
   zc::secure_wipe(block, sizeof block);
+  // The verdict is what the caller learns: from here it may be branched on.
+  zc::ct_declassify(&same, sizeof same);
   return same != 0 ? 0 : ZC_ERR_SHA3_HMAC_MISMATCH;
 }
 
