@@ -38,8 +38,8 @@ __attribute__((noinline)) bool leaky_equal(const std::uint8_t *a, const std::uin
 
 enum class Family { sha2, sha3, shake128, shake256 };
 
-std::int32_t mac(Family f, const std::uint8_t *msg, std::uint32_t n, const std::uint8_t *key, std::uint32_t k,
-                 int bits, std::uint8_t *out) {
+std::int32_t mac(Family f, const std::uint8_t *msg, std::uint32_t n, const std::uint8_t *key, std::uint32_t k, int bits,
+                 std::uint8_t *out) {
   switch (f) {
     case Family::sha2: return SHA2_HMAC(msg, n, key, k, bits, out);
     case Family::sha3: return SHA3_HMAC(msg, n, key, k, bits, out);

@@ -43,9 +43,7 @@ struct Size {
   unsigned word_bits, key_words;
 };
 
-std::string temp_path(const char *tag) {
-  return "/tmp/ct_speck_" + std::to_string(::getpid()) + "_" + tag;
-}
+std::string temp_path(const char *tag) { return "/tmp/ct_speck_" + std::to_string(::getpid()) + "_" + tag; }
 
 void write_file(const std::string &path, const std::vector<std::uint8_t> &data) {
   FILE *f = std::fopen(path.c_str(), "wb");
@@ -85,9 +83,9 @@ void check(Size s, unsigned mode, int last, bool plant) {
     ZC_CT_PUBLIC(key.data(), key.size());
     return;
   }
-  std::int32_t rc = SPECK_DecryptBinaryBuffer(cipher.data(), static_cast<std::uint32_t>(cipher.size()), out.data(),
-                                              &out_size, key.data(), s.word_bits, s.key_words, false, iv.data(), true,
-                                              mode);
+  std::int32_t rc =
+      SPECK_DecryptBinaryBuffer(cipher.data(), static_cast<std::uint32_t>(cipher.size()), out.data(), &out_size,
+                                key.data(), s.word_bits, s.key_words, false, iv.data(), true, mode);
   ZC_CT_PUBLIC(&rc, sizeof rc);
   expect(rc == want, "buffer", s.word_bits, mode, last);
   if (rc == 0) {
@@ -97,8 +95,8 @@ void check(Size s, unsigned mode, int last, bool plant) {
   }
 
   rc = SPECK_DecryptString(cipher.data(), static_cast<std::uint32_t>(cipher.size()),
-                           reinterpret_cast<char *>(out.data()), key.data(), s.word_bits, s.key_words, false,
-                           iv.data(), true, mode);
+                           reinterpret_cast<char *>(out.data()), key.data(), s.word_bits, s.key_words, false, iv.data(),
+                           true, mode);
   ZC_CT_PUBLIC(&rc, sizeof rc);
   expect(rc == want, "string", s.word_bits, mode, last);
 

@@ -98,8 +98,7 @@ inline int model_radix(const char *text, bool base32, bool url, Bytes &out) {
       acc = acc << bits | letter_value(c, alphabet);
     }
     const std::size_t nbits = chars * bits, nbytes = last ? per - removed : per;
-    for (std::size_t j = 0; j < nbytes; ++j)
-      out.push_back(static_cast<std::uint8_t>(acc >> (nbits - 8 * (j + 1))));
+    for (std::size_t j = 0; j < nbytes; ++j) out.push_back(static_cast<std::uint8_t>(acc >> (nbits - 8 * (j + 1))));
   }
   return 0;
 }

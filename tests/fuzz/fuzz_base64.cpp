@@ -27,7 +27,9 @@ bool canonical(const std::string &t) {
   return true;
 }
 
-int decode(const char *text, std::uint8_t *out) { return ZF_URL ? Base64urlToChar(text, out) : Base64ToChar(text, out); }
+int decode(const char *text, std::uint8_t *out) {
+  return ZF_URL ? Base64urlToChar(text, out) : Base64ToChar(text, out);
+}
 
 }  // namespace
 

@@ -100,9 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     mismatch = ZC_ERR_SHA3_HMAC_MISMATCH;
     const std::int32_t version = kind == 7 ? 256 : 512;
     want = shake_hmac(kind == 7 ? EVP_shake128() : EVP_shake256(), key, msg, static_cast<std::size_t>(bits / 8));
-    compute = [&, version](std::uint8_t *out) {
-      return SHA3_XOF_HMAC(msg_p, msg_n, key_p, key_n, bits, version, out);
-    };
+    compute = [&, version](std::uint8_t *out) { return SHA3_XOF_HMAC(msg_p, msg_n, key_p, key_n, bits, version, out); };
     verify = [&, version](const std::uint8_t *tag) {
       return SHA3_XOF_VerifyHMAC(msg_p, msg_n, key_p, key_n, bits, version, tag);
     };

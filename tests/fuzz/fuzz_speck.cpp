@@ -11,8 +11,8 @@
 namespace {
 
 std::int32_t decrypt_buffer(const zf::SpeckCase &c, bool padding, std::uint8_t *out, std::uint32_t *out_size) {
-  return SPECK_DecryptBinaryBuffer(c.input(), c.input_size(), out, out_size,
-                                   c.key, c.word_bits, c.key_words, c.iv_in, c.iv, padding, c.mode);
+  return SPECK_DecryptBinaryBuffer(c.input(), c.input_size(), out, out_size, c.key, c.word_bits, c.key_words, c.iv_in,
+                                   c.iv, padding, c.mode);
 }
 
 }  // namespace
@@ -38,9 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::uint32_t out_size = 0xdeadbeef;
   const std::int32_t rc_pad = decrypt_buffer(c, true, padded.data(), &out_size);
   zf::Exact text(body, 0x3c);
-  const std::int32_t rc_text =
-      SPECK_DecryptString(c.input(), c.input_size(), text.chars(), c.key,
-                          c.word_bits, c.key_words, c.iv_in, c.iv, true, c.mode);
+  const std::int32_t rc_text = SPECK_DecryptString(c.input(), c.input_size(), text.chars(), c.key, c.word_bits,
+                                                   c.key_words, c.iv_in, c.iv, true, c.mode);
   FUZZ_CHECK(rc_text == rc_pad);
   const std::size_t b = c.block();
   if (body == 0) {
@@ -65,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!padding && n % b != 0) continue;
     zf::Exact enc(padding ? b * (n / b + 1) : n);
     std::uint32_t enc_size = 0;
-    FUZZ_CHECK(SPECK_EncryptBinaryBuffer(c.input(), n, enc.data(), &enc_size, c.key, c.word_bits, c.key_words,
-                                         false, c.iv, padding, c.mode) == 0);
+    FUZZ_CHECK(SPECK_EncryptBinaryBuffer(c.input(), n, enc.data(), &enc_size, c.key, c.word_bits, c.key_words, false,
+                                         c.iv, padding, c.mode) == 0);
     if (padding) FUZZ_CHECK(enc_size == enc.size());
     zf::Exact dec(padding ? enc.size() - 1 : n);
     std::uint32_t dec_size = 0;

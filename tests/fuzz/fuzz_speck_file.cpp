@@ -60,13 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const zf::Bytes old = {'o', 'l', 'd'};
   if (existing) write_file(out_path, old);
 
-  const std::int32_t rc = SPECK_DecryptFile(in_path.c_str(), out_path.c_str(), c.key, c.word_bits, c.key_words,
-                                            c.iv_in, c.iv, c.padding, c.mode);
+  const std::int32_t rc = SPECK_DecryptFile(in_path.c_str(), out_path.c_str(), c.key, c.word_bits, c.key_words, c.iv_in,
+                                            c.iv, c.padding, c.mode);
   zf::Bytes want(c.cipher.size() + 1);
   std::uint32_t want_size = 0;  // left alone when there is no cipher block
-  const std::int32_t want_rc =
-      SPECK_DecryptBinaryBuffer(c.input(), c.input_size(), want.data(),
-                                &want_size, c.key, c.word_bits, c.key_words, c.iv_in, c.iv, c.padding, c.mode);
+  const std::int32_t want_rc = SPECK_DecryptBinaryBuffer(c.input(), c.input_size(), want.data(), &want_size, c.key,
+                                                         c.word_bits, c.key_words, c.iv_in, c.iv, c.padding, c.mode);
   // The file forms may meet two bad arguments in another order than the
   // buffer forms (the key before the length); beyond the arguments, the
   // same outcome.
