@@ -1,0 +1,27 @@
+// The exponentiations of the Montgomery context on AVX-512 IFMA: 52-bit limbs
+// in 512-bit vectors, products by VPMADD52LUQ/VPMADD52HUQ. Internal to arith/.
+#ifndef ZC_ARITH_MONT_IFMA_H
+#define ZC_ARITH_MONT_IFMA_H
+
+#include <cstddef>
+
+#include "arith/montgomery.h"
+
+namespace zc::mont::detail {
+
+// Moduli of kIfmaMinLimbs to kIfmaMaxLimbs limbs take the IFMA exponentiation
+// when the CPU has AVX-512F and IFMA: below, the 64-bit kernels are as fast.
+inline constexpr std::size_t kIfmaMinLimbs = 8;
+inline constexpr std::size_t kIfmaMaxLimbs = 64;
+
+// Whether this CPU (as the CPU-feature module reports it now) runs them.
+bool ifma_usable() noexcept;
+
+// pow_ct and pow_vartime of the context c, whose size is within the bounds
+// above; same contracts.
+void pow_ct_ifma(const Context &c, Limb *r, const Limb *a, const Limb *e, std::size_t el) noexcept;
+void pow_vartime_ifma(const Context &c, Limb *r, const Limb *a, const Limb *e, std::size_t el) noexcept;
+
+}  // namespace zc::mont::detail
+
+#endif

@@ -1,0 +1,219 @@
+// The Montgomery context. See montgomery.h.
+#include "arith/montgomery.h"
+
+#include "arith/limbs.h"
+#include "arith/limbs_adx.h"
+#include "arith/mont_ifma.h"
+#include "arith/mont_pow.h"
+#include "base/cpu.h"
+#include "base/secure.h"
+
+namespace zc::mont {
+namespace detail {
+
+using MulFn = void (*)(Limb *, const Limb *, const Limb *, const Limb *, Limb, std::size_t) noexcept;
+using SqrFn = void (*)(Limb *, const Limb *, const Limb *, Limb, std::size_t) noexcept;
+using PowFn = void (*)(const Context &, Limb *, const Limb *, const Limb *, std::size_t) noexcept;
+
+struct Kernels {
+  MulFn mul;
+  SqrFn sqr;
+  PowFn pow_ct;
+  PowFn pow_vartime;
+};
+
+namespace {
+
+// ---- Kernel sets: a product and a square for a modulus of n limbs ----------
+// Each keeps its scratch in its own frame and wipes it.
+
+// Any n, portable.
+struct Portable {
+  static constexpr std::size_t kElemLimbs = kMaxLimbs;
+  static constexpr std::size_t kTableLimbs = kMaxTableLimbs;
+  [[gnu::noinline]] static void mul(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv,
+                                    std::size_t n) noexcept {
+    Limb t[limbs::mont_scratch_limbs(kMaxLimbs)];
+    limbs::mont_mul_n(r, a, b, m, minv, n, t);
+    limbs::wipe_n(t, n + 2);
+  }
+  [[gnu::noinline]] static void sqr(Limb *r, const Limb *a, const Limb *m, Limb minv, std::size_t n) noexcept {
+    Limb t[limbs::mont_scratch_limbs(kMaxLimbs)];
+    limbs::mont_sqr_n(r, a, m, minv, n, t);
+    limbs::wipe_n(t, 2 * n);
+  }
+};
+
+// Any n, on MULX/ADX rows.
+struct Adx {
+  static constexpr std::size_t kElemLimbs = kMaxLimbs;
+  static constexpr std::size_t kTableLimbs = kMaxTableLimbs;
+  [[gnu::noinline]] static void mul(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv,
+                                    std::size_t n) noexcept {
+    Limb t[limbs::mont_scratch_limbs(kMaxLimbs)];
+    limbs::adx::mont_mul(r, a, b, m, minv, n, t);
+    limbs::wipe_n(t, 2 * n + 1);
+  }
+  [[gnu::noinline]] static void sqr(Limb *r, const Limb *a, const Limb *m, Limb minv, std::size_t n) noexcept {
+    Limb t[limbs::mont_scratch_limbs(kMaxLimbs)];
+    limbs::adx::mont_sqr(r, a, m, minv, n, t);
+    limbs::wipe_n(t, 2 * n);
+  }
+};
+
+// Exactly N limbs: the loops unrolled at compile time.
+template <std::size_t N>
+struct Fixed {
+  static constexpr std::size_t kElemLimbs = N;
+  static constexpr std::size_t kTableLimbs = 64 * N;  // windows of up to 6 bits
+  static void mul(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv, std::size_t) noexcept {
+    limbs::mont_mul_n<N>(r, a, b, m, minv);
+  }
+  static void sqr(Limb *r, const Limb *a, const Limb *m, Limb minv, std::size_t) noexcept {
+    limbs::mont_sqr_n<N>(r, a, m, minv);
+  }
+};
+
+// ---- The 64-bit domain of the exponentiations (see mont_pow.h) --------------
+
+template <class K>
+class Domain64 {
+ public:
+  struct Elem {
+    Limb v[K::kElemLimbs];
+  };
+  static constexpr std::size_t kTableLimbs = K::kTableLimbs;
+
+  explicit Domain64(const Context &c) noexcept : c_(c), m_(c.modulus()), minv_(c.minv()), n_(c.size()) {}
+
+  std::size_t packed_limbs() const noexcept { return n_; }
+  void to_domain(Elem &x, const Limb *a) const noexcept { K::mul(x.v, a, c_.r2(), m_, minv_, n_); }
+  void one(Elem &x) const noexcept { c_.one(x.v); }
+  void from_domain(Limb *r, const Elem &x) const noexcept { c_.from_mont(r, x.v); }
+  void mul(Elem &r, const Elem &a, const Elem &b) const noexcept { K::mul(r.v, a.v, b.v, m_, minv_, n_); }
+  void sqr(Elem &r, const Elem &a) const noexcept { K::sqr(r.v, a.v, m_, minv_, n_); }
+  void pack(Limb *entry, const Elem &x) const noexcept { limbs::copy_n(entry, x.v, n_); }
+  void unpack(Elem &x, const Limb *entry) const noexcept { limbs::copy_n(x.v, entry, n_); }
+  void select(Elem &x, const Limb *table, std::size_t count, std::size_t index) const noexcept {
+    limbs::select_entry(x.v, table, count, n_, index);
+  }
+
+ private:
+  const Context &c_;
+  const Limb *m_;
+  Limb minv_;
+  std::size_t n_;
+};
+
+template <class K>
+void pow_ct_64(const Context &c, Limb *r, const Limb *a, const Limb *e, std::size_t el) noexcept {
+  pow_ct_generic(Domain64<K>(c), r, a, e, el);
+}
+template <class K>
+void pow_vartime_64(const Context &c, Limb *r, const Limb *a, const Limb *e, std::size_t el) noexcept {
+  pow_vartime_generic(Domain64<K>(c), r, a, e, el);
+}
+
+template <class K>
+constexpr Kernels kernels_of() {
+  return Kernels{K::mul, K::sqr, pow_ct_64<K>, pow_vartime_64<K>};
+}
+
+// Moduli of up to kFixedLimbs limbs (521 bits) take fixed-size kernels.
+constexpr std::size_t kFixedLimbs = 9;
+constexpr Kernels kFixed[kFixedLimbs] = {kernels_of<Fixed<1>>(), kernels_of<Fixed<2>>(), kernels_of<Fixed<3>>(),
+                                         kernels_of<Fixed<4>>(), kernels_of<Fixed<5>>(), kernels_of<Fixed<6>>(),
+                                         kernels_of<Fixed<7>>(), kernels_of<Fixed<8>>(), kernels_of<Fixed<9>>()};
+constexpr Kernels kPortable = kernels_of<Portable>();
+constexpr Kernels kAdx = kernels_of<Adx>();
+
+// The same products with the exponentiations on IFMA.
+constexpr Kernels with_ifma(const Kernels &k) { return Kernels{k.mul, k.sqr, pow_ct_ifma, pow_vartime_ifma}; }
+static_assert(kIfmaMinLimbs == 8 && kFixedLimbs == 9);
+constexpr Kernels kFixedIfma[] = {with_ifma(kFixed[7]), with_ifma(kFixed[8])};
+constexpr Kernels kPortableIfma = with_ifma(kPortable);
+constexpr Kernels kAdxIfma = with_ifma(kAdx);
+
+const Kernels *choose_kernels(std::size_t n) noexcept {
+  const bool adx = zc::cpu::has_all(zc::cpu::Feature::bmi2, zc::cpu::Feature::adx);
+  const bool ifma = n >= kIfmaMinLimbs && n <= kIfmaMaxLimbs && ifma_usable();
+  if (n <= kFixedLimbs) return ifma ? &kFixedIfma[n - kIfmaMinLimbs] : &kFixed[n - 1];
+  if (ifma) return adx ? &kAdxIfma : &kPortableIfma;
+  return adx ? &kAdx : &kPortable;
+}
+
+}  // namespace
+}  // namespace detail
+
+Context::~Context() {
+  zc::secure_wipe(m_, sizeof m_);
+  zc::secure_wipe(rr_, sizeof rr_);
+}
+
+bool Context::init(const Limb *m, std::size_t n) noexcept {
+  *this = Context();
+  if (n == 0 || n > kMaxLimbs || (m[0] & 1) == 0 || m[n - 1] == 0) return false;
+  limbs::copy_n(m_, m, n);
+  n_ = n;
+  minv_ = limbs::neg_inverse(m[0]);
+  k_ = detail::choose_kernels(n);
+  // R mod m: 2^(64(n-1)) is below m (its top limb is not zero), save for
+  // n = 1, where one masked subtraction makes it 1 mod m; 64 doublings,
+  // each reduced by mask, give 2^(64n) mod m. 64 more give 2^64 * R mod m,
+  // the Montgomery form of 2^64, whose n-th power in Montgomery form is
+  // R^2 mod m (square and multiply over the bits of n, which is public).
+  Limb w[kMaxLimbs] = {};
+  w[n - 1] = 1;
+  limbs::sub_if_not_below(w, w, 0, m_, n);
+  for (int i = 0; i < 128; ++i) {
+    const Limb top = limbs::shl_n(w, w, n, 1);
+    limbs::sub_if_not_below(w, w, top, m_, n);
+  }
+  limbs::copy_n(rr_, w, n);
+  const unsigned top_bit = 63 - static_cast<unsigned>(__builtin_clzll(n));
+  for (unsigned b = top_bit; b-- > 0;) {
+    k_->sqr(rr_, rr_, m_, minv_, n);
+    if ((n >> b) & 1) k_->mul(rr_, rr_, w, m_, minv_, n);
+  }
+  limbs::wipe_n(w, n);
+  return true;
+}
+
+void Context::to_mont(Limb *r, const Limb *a) const noexcept { k_->mul(r, a, rr_, m_, minv_, n_); }
+
+void Context::from_mont(Limb *r, const Limb *x) const noexcept {
+  Limb t[2 * kMaxLimbs];
+  limbs::copy_n(t, x, n_);
+  limbs::zero_n(t + n_, n_);
+  limbs::redc_n(r, t, m_, minv_, n_);
+  limbs::wipe_n(t, 2 * n_);
+}
+
+void Context::one(Limb *r) const noexcept {
+  Limb t[2 * kMaxLimbs];
+  limbs::copy_n(t, rr_, n_);
+  limbs::zero_n(t + n_, n_);
+  limbs::redc_n(r, t, m_, minv_, n_);
+  limbs::wipe_n(t, 2 * n_);
+}
+
+void Context::mul(Limb *r, const Limb *a, const Limb *b) const noexcept { k_->mul(r, a, b, m_, minv_, n_); }
+
+void Context::sqr(Limb *r, const Limb *a) const noexcept { k_->sqr(r, a, m_, minv_, n_); }
+
+void Context::pow_ct(Limb *r, const Limb *a, const Limb *e, std::size_t e_limbs) const noexcept {
+  k_->pow_ct(*this, r, a, e, e_limbs);
+}
+
+void Context::pow_vartime(Limb *r, const Limb *a, const Limb *e, std::size_t e_limbs) const noexcept {
+  k_->pow_vartime(*this, r, a, e, e_limbs);
+}
+
+void Context::inv_prime_ct(Limb *r, const Limb *a) const noexcept {
+  Limb e[kMaxLimbs];
+  limbs::sub_1(e, m_, n_, 2);
+  pow_ct(r, a, e, n_);
+  limbs::wipe_n(e, n_);
+}
+
+}  // namespace zc::mont

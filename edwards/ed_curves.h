@@ -1,0 +1,273 @@
+// The two Edwards curves of the edwards units, inside: their fields with a
+// dedicated reduction each, their group orders as Montgomery-form fields,
+// the curve constants, and the fixed addition chains for inversion, square
+// roots and the quadratic character.
+//
+//   edwards448:    x^2 + y^2 = 1 + d x^2 y^2,  p = 2^448 - 2^224 - 1, d = -39081
+//   edwards511187: -x^2 + y^2 = 1 + d x^2 y^2, p = 2^511 - 187,
+//                  d = (2 - 530438) / (530438 + 2)
+//
+// Both have a square a and a non-square d, so the unified addition law used
+// in ed_group.h is complete: it adds any two points, equal ones included.
+#ifndef ZC_EDWARDS_ED_CURVES_H
+#define ZC_EDWARDS_ED_CURVES_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "arith/field.h"
+
+namespace zc::edwards {
+
+using field::Limb;
+using field::Wide;
+
+// ---- p448 = 2^448 - 2^224 - 1 -----------------------------------------------
+
+struct P448 {
+  static constexpr std::size_t N = 7;
+  static constexpr std::array<Limb, 7> p = {~0ull, ~0ull, ~0ull, 0xFFFFFFFEFFFFFFFFull, ~0ull, ~0ull, ~0ull};
+  static constexpr bool kMontgomery = false;
+  static void reduce(Limb r[7], const Limb t[14]) noexcept;
+};
+
+// ---- p511 = 2^511 - 187 ------------------------------------------------------
+
+struct P511 {
+  static constexpr std::size_t N = 8;
+  static constexpr std::array<Limb, 8> p = {0xFFFFFFFFFFFFFF45ull, ~0ull, ~0ull, ~0ull,
+                                            ~0ull,                 ~0ull, ~0ull, 0x7FFFFFFFFFFFFFFFull};
+  static constexpr bool kMontgomery = false;
+  static void reduce(Limb r[8], const Limb t[16]) noexcept;
+};
+
+// ---- The prime group orders, in Montgomery form -----------------------------
+
+// l448 = 2^446 - 13818066809895115352007386748515426880336692474882178609894547503885
+struct L448 {
+  static constexpr std::size_t N = 7;
+  static constexpr std::array<Limb, 7> p = {0x2378c292ab5844f3ull, 0x216cc2728dc58f55ull, 0xc44edb49aed63690ull,
+                                            0xffffffff7cca23e9ull, ~0ull, ~0ull, 0x3fffffffffffffffull};
+  static constexpr bool kMontgomery = true;
+};
+
+// l511187, a 509-bit prime: 2^508 + 0x17B5FEFF...B76BAF1B.
+struct L511 {
+  static constexpr std::size_t N = 8;
+  static constexpr std::array<Limb, 8> p = {0xa54c15bab76baf1bull, 0xac125042a6aa10bfull, 0x7ab2aeebd13779a2ull,
+                                            0x17b5feff30c7f567ull, 0, 0, 0, 0x1000000000000000ull};
+  static constexpr bool kMontgomery = true;
+};
+
+namespace detail {
+
+// r := t - p when t >= p (t < 2^(64N)), in constant time.
+template <std::size_t N>
+inline void subtract_if_above(Limb *r, const Limb *t, const std::array<Limb, N> &p) noexcept {
+  Limb d[N];
+  const Limb borrow = field::sub_n<N>(d, t, p.data());
+  const Limb keep = 0 - borrow;  // all ones when t < p
+  for (std::size_t i = 0; i < N; ++i) r[i] = (t[i] & keep) | (d[i] & ~keep);
+}
+
+// x[0..n) += v placed at limb `at`, carries rippling to limb n - 1; returns the carry out.
+template <std::size_t n>
+inline Limb add_at(Limb *x, std::size_t at, const Limb *v, std::size_t vn) noexcept {
+  Limb c = 0;
+  for (std::size_t i = at; i < n; ++i) {
+    const Limb add = (i - at) < vn ? v[i - at] : 0;
+    const Wide s = Wide{x[i]} + add + c;
+    x[i] = static_cast<Limb>(s);
+    c = static_cast<Limb>(s >> 64);
+  }
+  return c;
+}
+
+}  // namespace detail
+
+// t < p448^2 < 2^896 (14 limbs). 2^448 = 2^224 + 1 (mod p), so a part h above
+// bit 448 folds in as h + h*2^224; 2^224 sits 32 bits into limb 3.
+inline void P448::reduce(Limb r[7], const Limb t[14]) noexcept {
+  const Limb *hi = t + 7;
+  // s = lo + hi + hi*2^224 < 2^673: 11 limbs.
+  Limb s[11] = {t[0], t[1], t[2], t[3], t[4], t[5], t[6], 0, 0, 0, 0};
+  detail::add_at<11>(s, 0, hi, 7);
+  Limb hs[8];
+  hs[0] = hi[0] << 32;
+  for (std::size_t i = 1; i < 7; ++i) hs[i] = (hi[i] << 32) | (hi[i - 1] >> 32);
+  hs[7] = hi[6] >> 32;
+  detail::add_at<11>(s, 3, hs, 8);
+  // Second fold of h2 = s >> 448 (< 2^225, limbs 7..10): u < 2^450.
+  Limb u[8] = {s[0], s[1], s[2], s[3], s[4], s[5], s[6], 0};
+  const Limb h2[4] = {s[7], s[8], s[9], s[10]};
+  detail::add_at<8>(u, 0, h2, 4);
+  const Limb h2s[5] = {h2[0] << 32, (h2[1] << 32) | (h2[0] >> 32), (h2[2] << 32) | (h2[1] >> 32),
+                       (h2[3] << 32) | (h2[2] >> 32), h2[3] >> 32};
+  detail::add_at<8>(u, 3, h2s, 5);
+  // Third fold of c = u >> 448 (at most 3); its carry c2 (0 or 1) leaves a
+  // value below 2^227, so the fourth fold cannot carry.
+  const Limb c = u[7];
+  const Limb cc[1] = {c};
+  const Limb cs[1] = {c << 32};
+  Limb v[7] = {u[0], u[1], u[2], u[3], u[4], u[5], u[6]};
+  Limb c2 = detail::add_at<7>(v, 0, cc, 1);
+  c2 += detail::add_at<7>(v, 3, cs, 1);
+  const Limb c2a[1] = {c2};
+  const Limb c2s[1] = {c2 << 32};
+  detail::add_at<7>(v, 0, c2a, 1);
+  detail::add_at<7>(v, 3, c2s, 1);
+  detail::subtract_if_above<7>(r, v, p);
+}
+
+// t < p511^2 < 2^1022 (16 limbs). 2^512 = 374 and 2^511 = 187 (mod p).
+inline void P511::reduce(Limb r[8], const Limb t[16]) noexcept {
+  Limb x[8];
+  Limb c = 0;
+  for (std::size_t i = 0; i < 8; ++i) {
+    const Wide s = Wide{t[8 + i]} * 374 + t[i] + c;
+    x[i] = static_cast<Limb>(s);
+    c = static_cast<Limb>(s >> 64);
+  }
+  // x + c*2^512 < 2^520: fold bit 511 and up, twice.
+  for (int round = 0; round < 2; ++round) {
+    const Limb top = (c << 1) | (x[7] >> 63);
+    x[7] &= 0x7FFFFFFFFFFFFFFFull;
+    const Limb add[1] = {top * 187};
+    detail::add_at<8>(x, 0, add, 1);
+    c = 0;
+  }
+  detail::subtract_if_above<8>(r, x, p);
+}
+
+// ---- Curve traits ------------------------------------------------------------
+
+template <class F>
+inline typename F::Fe sqr_times(typename F::Fe x, unsigned k) noexcept {
+  for (unsigned i = 0; i < k; ++i) x = F::sqr(x);
+  return x;
+}
+
+struct Ed448 {
+  using F = field::Field<P448>;
+  using Fe = F::Fe;
+  using Sc = field::Field<L448>;
+  static constexpr int kA = 1;
+  static constexpr std::size_t kScalarBytes = 56;   // bytes of a scalar below l
+  static constexpr std::size_t kDigits = 112;       // signed radix-16 digits
+  static constexpr std::size_t kCombGroups = 56;    // base-table groups (256^k B)
+  static constexpr unsigned kCofactorLog2 = 2;
+  static constexpr unsigned kFieldBits = 448;       // the sign of x sits above them
+  // p - 39081
+  static constexpr Fe d = {0xFFFFFFFFFFFF6756ull, ~0ull, ~0ull, 0xFFFFFFFEFFFFFFFFull, ~0ull, ~0ull, ~0ull};
+  static constexpr Fe base_x = {0x2626a82bc70cc05eull, 0x433b80e18b00938eull, 0x12ae1af72ab66511ull,
+                                0xea6de324a3d3a464ull, 0x9e146570470f1767ull, 0x221d15a622bf36daull,
+                                0x4f1970c66bed0dedull};
+  static constexpr Fe base_y = {0x9808795bf230fa14ull, 0xfdbd132c4ed7c8adull, 0x3ad3ff1ce67c39c4ull,
+                                0x87789c1e05a0c2d7ull, 0x4bea73736ca39840ull, 0x8876203756c9c762ull,
+                                0x693f46716eb6bc24ull};
+
+  // x^((p - 3) / 4) = x^(2^446 - 2^222 - 1).
+  static Fe pow_p3d4(const Fe &x) noexcept {
+    const Fe t2 = F::mul(F::sqr(x), x);
+    const Fe t3 = F::mul(F::sqr(t2), x);
+    const Fe t6 = F::mul(sqr_times<F>(t3, 3), t3);
+    const Fe t12 = F::mul(sqr_times<F>(t6, 6), t6);
+    const Fe t24 = F::mul(sqr_times<F>(t12, 12), t12);
+    const Fe t48 = F::mul(sqr_times<F>(t24, 24), t24);
+    const Fe t96 = F::mul(sqr_times<F>(t48, 48), t48);
+    const Fe t192 = F::mul(sqr_times<F>(t96, 96), t96);
+    const Fe t216 = F::mul(sqr_times<F>(t192, 24), t24);
+    const Fe t222 = F::mul(sqr_times<F>(t216, 6), t6);
+    const Fe t223 = F::mul(F::sqr(t222), x);
+    return F::mul(sqr_times<F>(t223, 223), t222);
+  }
+  // 1/x (0 for 0): x^(p - 2) = (x^((p - 3) / 4))^4 * x.
+  static Fe invert(const Fe &x) noexcept { return F::mul(sqr_times<F>(pow_p3d4(x), 2), x); }
+  // x^((p - 1) / 2): 1 for a non-zero square, p - 1 for a non-square, 0 for 0.
+  static Fe legendre(const Fe &x) noexcept { return F::mul(F::sqr(pow_p3d4(x)), x); }
+
+  // The x with x^2 = u / v, when there is one: x = u^3 v (u^5 v^3)^((p - 3) / 4).
+  // Returns false when u / v is not a square (v is never 0 on this curve).
+  static bool sqrt_ratio(Fe &x, const Fe &u, const Fe &v) noexcept {
+    const Fe u2 = F::sqr(u);
+    const Fe u3v = F::mul(F::mul(u2, u), v);
+    const Fe u5v3 = F::mul(F::mul(u3v, u2), F::sqr(v));
+    x = F::mul(u3v, pow_p3d4(u5v3));
+    return F::eq_mask(F::mul(v, F::sqr(x)), u) != 0;
+  }
+};
+
+struct Ed511187 {
+  using F = field::Field<P511>;
+  using Fe = F::Fe;
+  using Sc = field::Field<L511>;
+  static constexpr int kA = -1;
+  static constexpr std::size_t kScalarBytes = 64;
+  static constexpr std::size_t kDigits = 128;
+  static constexpr std::size_t kCombGroups = 64;
+  static constexpr unsigned kCofactorLog2 = 3;
+  static constexpr unsigned kFieldBits = 511;
+  static constexpr Fe d = {0x3109b1e0ac1b022dull, 0x5aa8ab5554aca563ull, 0x631362c4504acf47ull,
+                           0xc977cf1ae04452c3ull, 0x7ccf15ef1cbab32bull, 0x33d6494dcd4a53baull,
+                           0x6792dfcdb70d218eull, 0x7761252f4ce9f536ull};
+  static constexpr Fe d2 = {0x621363c158360515ull, 0xb55156aaa9594ac6ull, 0xc626c588a0959e8eull,
+                            0x92ef9e35c088a586ull, 0xf99e2bde39756657ull, 0x67ac929b9a94a774ull,
+                            0xcf25bf9b6e1a431cull, 0x6ec24a5e99d3ea6cull};
+  static constexpr Fe base_x = {0xc182f1a77ed64e11ull, 0x936e948be3259c6eull, 0x5cb9722d96699e5eull,
+                                0x48a3cb72cafa664bull, 0x1be76b1d3cde6238ull, 0xed514b3b1d62cfeaull,
+                                0xd1b06beccda3ff1full, 0x43345ca02fc660b5ull};
+  static constexpr Fe base_y = {0xaaaaaaaaaaaaaa6dull, 0xaaaaaaaaaaaaaaaaull, 0xaaaaaaaaaaaaaaaaull,
+                                0xaaaaaaaaaaaaaaaaull, 0xaaaaaaaaaaaaaaaaull, 0xaaaaaaaaaaaaaaaaull,
+                                0xaaaaaaaaaaaaaaaaull, 0x2aaaaaaaaaaaaaaaull};
+  // 2^((p - 1) / 4), a square root of -1.
+  static constexpr Fe sqrt_m1 = {0xabca2025f19a0806ull, 0xa6526b3ddabf1019ull, 0xdf4744e63847e9b2ull,
+                                 0x2a4216356433c83full, 0xcff56cdde9b11586ull, 0xb2d9d627c653c0cdull,
+                                 0x2d360dd35afc67fcull, 0x0ecda5605ac73ca6ull};
+
+  // x^(2^503 - 1), the long run of ones shared by the exponents below.
+  static Fe pow_ones503(const Fe &x) noexcept {
+    const Fe t2 = F::mul(F::sqr(x), x);
+    const Fe t3 = F::mul(F::sqr(t2), x);
+    const Fe t6 = F::mul(sqr_times<F>(t3, 3), t3);
+    const Fe t7 = F::mul(F::sqr(t6), x);
+    const Fe t14 = F::mul(sqr_times<F>(t7, 7), t7);
+    const Fe t15 = F::mul(F::sqr(t14), x);
+    const Fe t30 = F::mul(sqr_times<F>(t15, 15), t15);
+    const Fe t31 = F::mul(F::sqr(t30), x);
+    const Fe t62 = F::mul(sqr_times<F>(t31, 31), t31);
+    const Fe t124 = F::mul(sqr_times<F>(t62, 62), t62);
+    const Fe t125 = F::mul(F::sqr(t124), x);
+    const Fe t250 = F::mul(sqr_times<F>(t125, 125), t125);
+    const Fe t251 = F::mul(F::sqr(t250), x);
+    const Fe t502 = F::mul(sqr_times<F>(t251, 251), t251);
+    return F::mul(F::sqr(t502), x);
+  }
+  // x^((p - 5) / 8) = x^(2^508 - 24) = (x^(2^503 - 1))^(2^5) * x^8.
+  static Fe pow_p5d8(const Fe &x) noexcept { return F::mul(sqr_times<F>(pow_ones503(x), 5), sqr_times<F>(x, 3)); }
+  // 1/x (0 for 0): x^(p - 2) = x^(2^511 - 189) = (x^(2^503 - 1))^(2^8) * x^67.
+  static Fe invert(const Fe &x) noexcept {
+    const Fe x3 = F::mul(F::sqr(x), x);
+    const Fe x64 = sqr_times<F>(x, 6);
+    return F::mul(sqr_times<F>(pow_ones503(x), 8), F::mul(x64, x3));
+  }
+  // x^((p - 1) / 2) = (x^((p - 5) / 8))^4 * x^2.
+  static Fe legendre(const Fe &x) noexcept { return F::mul(sqr_times<F>(pow_p5d8(x), 2), F::sqr(x)); }
+
+  // The x with x^2 = u / v, when there is one (p = 5 mod 8):
+  // x = u v^3 (u v^7)^((p - 5) / 8), times sqrt(-1) when v x^2 = -u.
+  static bool sqrt_ratio(Fe &x, const Fe &u, const Fe &v) noexcept {
+    const Fe v3 = F::mul(F::sqr(v), v);
+    const Fe uv7 = F::mul(F::mul(u, v3), F::mul(v3, v));
+    x = F::mul(F::mul(pow_p5d8(uv7), v3), u);
+    const Fe vx2 = F::mul(v, F::sqr(x));
+    const Limb plus = F::eq_mask(vx2, u);
+    const Limb minus = F::eq_mask(vx2, F::neg(u));
+    F::cmov(x, F::mul(x, sqrt_m1), ~plus & minus);
+    return (plus | minus) != 0;
+  }
+};
+
+}  // namespace zc::edwards
+
+#endif

@@ -1,0 +1,228 @@
+// The Montgomery context against GMP: conversions, products, squares and
+// both powers on random and boundary values from one limb to the largest
+// size, with outputs over inputs, on every CPU path (fixed-size, MULX/ADX,
+// IFMA and portable kernels).
+#include "arith/montgomery.h"
+
+#include <gmpxx.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "support/cpu_paths.h"
+
+namespace {
+
+using zc::mont::Context;
+using zc::mont::kMaxLimbs;
+using zc::mont::Limb;
+using Limbs = std::vector<Limb>;
+
+mpz_class to_mpz(const Limbs &v) {
+  mpz_class r;
+  mpz_import(r.get_mpz_t(), v.size(), -1, sizeof(Limb), 0, 0, v.data());
+  return r;
+}
+
+Limbs from_mpz(const mpz_class &x, std::size_t n) {
+  Limbs r(n + 1, 0);  // room for GMP to write a value that is too long
+  std::size_t count = 0;
+  mpz_export(r.data(), &count, -1, sizeof(Limb), 0, 0, x.get_mpz_t());
+  EXPECT_LE(count, n);
+  r.resize(n);
+  return r;
+}
+
+mpz_class pow2(unsigned long bits) {
+  mpz_class v;
+  mpz_ui_pow_ui(v.get_mpz_t(), 2, bits);
+  return v;
+}
+
+struct Rng {
+  std::mt19937_64 gen;
+  explicit Rng(unsigned seed) : gen(seed) {}
+  Limbs limbs(std::size_t n) {
+    Limbs v(n);
+    for (Limb &x : v) x = gen();
+    return v;
+  }
+  // Below m, now and then close to it.
+  mpz_class below(const mpz_class &m, std::size_t n) {
+    mpz_class v = to_mpz(limbs(n)) % m;
+    if (gen() % 8 == 0) v = m - 1 - (v % 3);
+    return v;
+  }
+};
+
+// Moduli of n limbs: random odd with a full top limb, all ones, a top limb
+// of 1 (the smallest n-limb moduli), and a prime where one is at hand.
+std::vector<mpz_class> moduli(std::size_t n, Rng &rng) {
+  std::vector<mpz_class> out;
+  mpz_class m = to_mpz(rng.limbs(n)) | 1;
+  m |= pow2(64 * n - 1);
+  out.push_back(m);
+  out.push_back(pow2(64 * n) - 1);
+  if (n == 1) {
+    out.push_back(1);
+    out.push_back(3);
+  } else {
+    out.push_back(pow2(64 * (n - 1)) + (to_mpz(rng.limbs(n - 1)) | 1));
+  }
+  return out;
+}
+
+constexpr std::size_t kSizes[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 17, 32, 48, 64, 65, 68};
+
+class MontTest : public zt::CpuPathTest {};
+
+TEST_P(MontTest, RejectsInvalidModuli) {
+  Context c;
+  const Limb odd[2] = {3, 1}, even[2] = {4, 1}, top_zero[2] = {3, 0};
+  EXPECT_FALSE(c.init(even, 2));
+  EXPECT_FALSE(c.init(top_zero, 2));
+  EXPECT_FALSE(c.init(odd, 0));
+  Limbs big(kMaxLimbs + 1, ~Limb{0});
+  EXPECT_FALSE(c.init(big.data(), kMaxLimbs + 1));
+  EXPECT_TRUE(c.init(big.data(), kMaxLimbs));
+  EXPECT_TRUE(c.init(odd, 2));
+  EXPECT_EQ(c.size(), 2u);
+}
+
+TEST_P(MontTest, ConversionsProductsAndSquares) {
+  Rng rng(11);
+  for (std::size_t n : kSizes) {
+    for (const mpz_class &M : moduli(n, rng)) {
+      SCOPED_TRACE(testing::Message() << n << " limbs, m = " << M.get_str(16));
+      const Limbs m = from_mpz(M, n);
+      Context c;
+      ASSERT_TRUE(c.init(m.data(), n));
+      const mpz_class R = pow2(64 * n), Rinv = [&] {
+        mpz_class v;
+        mpz_invert(v.get_mpz_t(), R.get_mpz_t(), M.get_mpz_t());
+        return v;
+      }();
+      EXPECT_EQ(to_mpz(Limbs(c.r2(), c.r2() + n)), R * R % M);
+      Limbs one(n);
+      c.one(one.data());
+      EXPECT_EQ(to_mpz(one), R % M);
+      for (int round = 0; round < 4; ++round) {
+        const mpz_class A = rng.below(M, n), B = rng.below(M, n);
+        Limbs a = from_mpz(A, n), b = from_mpz(B, n), am(n), bm(n), r(n);
+        c.to_mont(am.data(), a.data());
+        c.to_mont(bm.data(), b.data());
+        ASSERT_EQ(to_mpz(am), A * R % M);
+        c.mul(r.data(), am.data(), bm.data());
+        ASSERT_EQ(to_mpz(r), A * B * R % M);
+        c.sqr(r.data(), am.data());
+        ASSERT_EQ(to_mpz(r), A * A * R % M);
+        // The first factor may be any n-limb value, not only one below m.
+        const Limbs wide = rng.limbs(n);
+        c.mul(r.data(), wide.data(), bm.data());
+        ASSERT_EQ(to_mpz(r), to_mpz(wide) * B % M);
+        c.from_mont(r.data(), wide.data());
+        ASSERT_EQ(to_mpz(r), to_mpz(wide) * Rinv % M);
+        // Outputs over inputs.
+        Limbs x = am;
+        c.mul(x.data(), x.data(), bm.data());
+        ASSERT_EQ(to_mpz(x), A * B * R % M);
+        x = bm;
+        c.mul(x.data(), am.data(), x.data());
+        ASSERT_EQ(to_mpz(x), A * B * R % M);
+        x = am;
+        c.mul(x.data(), x.data(), x.data());
+        ASSERT_EQ(to_mpz(x), A * A * R % M);
+        x = am;
+        c.sqr(x.data(), x.data());
+        ASSERT_EQ(to_mpz(x), A * A * R % M);
+        c.from_mont(x.data(), am.data());
+        ASSERT_EQ(to_mpz(x), A);
+        x = am;
+        c.from_mont(x.data(), x.data());
+        ASSERT_EQ(to_mpz(x), A);
+      }
+    }
+  }
+}
+
+// pow_ct and pow_vartime against mpz_powm, each also with the output over
+// the base and over the exponent.
+void check_pow(const Context &c, const mpz_class &M, const mpz_class &A, const Limbs &e, bool aliasing = true) {
+  const std::size_t n = c.size();
+  mpz_class want;
+  const mpz_class E = to_mpz(e);
+  mpz_powm(want.get_mpz_t(), A.get_mpz_t(), E.get_mpz_t(), M.get_mpz_t());
+  const Limbs a = from_mpz(A, n);
+  for (bool ct : {true, false}) {
+    SCOPED_TRACE(testing::Message() << (ct ? "pow_ct" : "pow_vartime") << " a = " << A.get_str(16)
+                                    << " e = " << E.get_str(16) << " (" << e.size() << " limbs)");
+    auto pow = [&](Limb *r, const Limb *x, const Limb *y) {
+      ct ? c.pow_ct(r, x, y, e.size()) : c.pow_vartime(r, x, y, e.size());
+    };
+    Limbs r(n);
+    pow(r.data(), a.data(), e.data());
+    ASSERT_EQ(to_mpz(r), want);
+    if (!aliasing) continue;
+    Limbs x = a;
+    pow(x.data(), x.data(), e.data());
+    ASSERT_EQ(to_mpz(x), want);
+    if (e.size() >= n) {
+      Limbs y = e;  // the result takes the low n limbs
+      pow(y.data(), a.data(), y.data());
+      ASSERT_EQ(to_mpz(Limbs(y.begin(), y.begin() + n)), want);
+    }
+  }
+}
+
+TEST_P(MontTest, PowersAgainstGmp) {
+  Rng rng(12);
+  for (std::size_t n : kSizes) {
+    bool full_done = false;
+    // At the large sizes the boundary cases take short exponents and one
+    // full-length exponent follows, which keeps the portable paths quick.
+    const bool large = n >= 32;
+    for (const mpz_class &M : moduli(n, rng)) {
+      SCOPED_TRACE(testing::Message() << n << " limbs, m = " << M.get_str(16));
+      const Limbs m = from_mpz(M, n);
+      Context c;
+      ASSERT_TRUE(c.init(m.data(), n));
+      const std::size_t len = large ? 2 : n;
+      std::vector<Limbs> exponents = {{}, {0}, {1}, {2}, Limbs(len, ~Limb{0}), rng.limbs(len), {rng.gen(), 0, 0}};
+      if (!large) exponents.push_back(from_mpz(M - 1, n));
+      for (const Limbs &e : exponents) {
+        for (const mpz_class &A : {mpz_class(0), mpz_class(1), mpz_class(2), mpz_class(M - 1), rng.below(M, n)}) {
+          check_pow(c, M, A, e);
+        }
+      }
+      if (large && !full_done) check_pow(c, M, rng.below(M, n), rng.limbs(n), false);
+      full_done = true;
+    }
+  }
+}
+
+TEST_P(MontTest, InversesModuloPrimes) {
+  // 2^255 - 19, the P-256 prime, and the Mersenne primes 2^521 - 1 and
+  // 2^2203 - 1.
+  const mpz_class primes[] = {pow2(255) - 19, pow2(256) - pow2(224) + pow2(192) + pow2(96) - 1, pow2(521) - 1,
+                              pow2(2203) - 1};
+  Rng rng(13);
+  for (const mpz_class &P : primes) {
+    const std::size_t n = (mpz_sizeinbase(P.get_mpz_t(), 2) + 63) / 64;
+    const Limbs p = from_mpz(P, n);
+    Context c;
+    ASSERT_TRUE(c.init(p.data(), n));
+    for (const mpz_class &A : {mpz_class(1), mpz_class(P - 1), rng.below(P, n)}) {
+      Limbs r(n);
+      c.inv_prime_ct(r.data(), from_mpz(A, n).data());
+      ASSERT_EQ(to_mpz(r) * A % P, 1) << P.get_str(16);
+    }
+    Limbs r(n, 7);
+    c.inv_prime_ct(r.data(), Limbs(n, 0).data());
+    EXPECT_EQ(to_mpz(r), 0);
+  }
+}
+
+ZT_INSTANTIATE_CPU_PATHS(MontTest);
+
+}  // namespace
