@@ -85,20 +85,26 @@ case "${1:-}" in
     ;;
   asan)
     ensure_packages
-    configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZC_SANITIZE=ON -DZC_BUILD_BENCH=OFF
+    # -O1 with line tables: the usual sanitizer setting, and half the
+    # compile time of -O2 -g.
+    configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZC_SANITIZE=ON -DZC_BUILD_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
     cmake --build build-asan -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
     ;;
   clang)
     ensure_packages
-    CC=clang CXX=clang++ configure build-clang -DCMAKE_BUILD_TYPE=Release -DZC_BUILD_BENCH=OFF
+    # The libraries as shipped (-O3), the test programs at -O1 to save time.
+    CC=clang CXX=clang++ configure build-clang -DCMAKE_BUILD_TYPE=Release -DZC_BUILD_BENCH=OFF \
+      -DZC_TEST_COMPILE_OPTIONS=-O1
     cmake --build build-clang -j "$jobs"
     run_tests build-clang
     ;;
   fuzz)
     ensure_packages
     CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZC_FUZZ=ON \
-      -DZC_BUILD_TESTS=OFF -DZC_BUILD_BENCH=OFF
+      -DZC_BUILD_TESTS=OFF -DZC_BUILD_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
     cmake --build build-fuzz -j "$jobs" --target fuzz_targets
     run_tests build-fuzz  # every seed once
     run_fuzzers build-fuzz "${2:-5}"
