@@ -24,6 +24,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "base/secure.h"
 
@@ -41,9 +44,19 @@ inline Limb mask_if_nonzero(Limb x) noexcept {
   return 0 - ((x | (0 - x)) >> 63);
 }
 
-// r := a + b, returns the carry (0 or 1). r may alias a or b.
+// r := a + b, returns the carry (0 or 1). r may alias a or b. On x86-64 the
+// carry-flag intrinsics give one add/adc chain; 128-bit sums would not.
 template <std::size_t n>
 inline Limb add_n(Limb *r, const Limb *a, const Limb *b) noexcept {
+#if defined(__x86_64__)
+  unsigned char c = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned long long s;
+    c = _addcarry_u64(c, a[i], b[i], &s);
+    r[i] = s;
+  }
+  return c;
+#else
   Limb c = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Wide s = Wide{a[i]} + b[i] + c;
@@ -51,11 +64,21 @@ inline Limb add_n(Limb *r, const Limb *a, const Limb *b) noexcept {
     c = static_cast<Limb>(s >> 64);
   }
   return c;
+#endif
 }
 
 // r := a - b mod 2^(64n), returns the borrow (0 or 1). r may alias a or b.
 template <std::size_t n>
 inline Limb sub_n(Limb *r, const Limb *a, const Limb *b) noexcept {
+#if defined(__x86_64__)
+  unsigned char borrow = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned long long d;
+    borrow = _subborrow_u64(borrow, a[i], b[i], &d);
+    r[i] = d;
+  }
+  return borrow;
+#else
   Limb borrow = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Wide d = Wide{a[i]} - b[i] - borrow;
@@ -63,6 +86,7 @@ inline Limb sub_n(Limb *r, const Limb *a, const Limb *b) noexcept {
     borrow = static_cast<Limb>(d >> 64) & 1;
   }
   return borrow;
+#endif
 }
 
 // r := a when mask is set, else r unchanged.
@@ -71,50 +95,74 @@ inline void cmov_n(Limb *r, const Limb *a, Limb mask) noexcept {
   for (std::size_t i = 0; i < n; ++i) r[i] ^= (r[i] ^ a[i]) & mask;
 }
 
-// r[0..2n) := a * b (schoolbook); r must not overlap a or b.
+// Product scanning: column k of the product sums a[i]*b[k-i] into a 128-bit
+// accumulator with a third limb for its overflow, then moves on one limb.
+// The loops have fixed bounds and unroll completely, so the column sums stay
+// in registers (about twice as fast as row-by-row through memory).
+
+// r[0..2n) := a * b; r must not overlap a or b.
 template <std::size_t n>
 inline void mul_n(Limb *r, const Limb *a, const Limb *b) noexcept {
-  for (std::size_t i = 0; i < 2 * n; ++i) r[i] = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    Limb c = 0;
-    for (std::size_t j = 0; j < n; ++j) {
-      const Wide s = Wide{a[i]} * b[j] + r[i + j] + c;
-      r[i + j] = static_cast<Limb>(s);
-      c = static_cast<Limb>(s >> 64);
+  Wide acc = 0;
+  Limb over = 0;
+#pragma GCC unroll 32
+  for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
+    const std::size_t first = k < n ? 0 : k - n + 1;
+    const std::size_t last = k < n ? k : n - 1;
+#pragma GCC unroll 32
+    for (std::size_t i = first; i <= last; ++i) {
+      const Wide p = Wide{a[i]} * b[k - i];
+      acc += p;
+      over += static_cast<Limb>(acc < p);
     }
-    r[i + n] = c;
+    r[k] = static_cast<Limb>(acc);
+    acc = (acc >> 64) | (Wide{over} << 64);
+    over = 0;
   }
+  r[2 * n - 1] = static_cast<Limb>(acc);
 }
 
-// r[0..2n) := a^2, each cross product once, doubled, plus the diagonal; r
-// must not overlap a.
+// r[0..2n) := a^2: per column the cross products once, doubled, plus the
+// square on the diagonal; r must not overlap a.
 template <std::size_t n>
 inline void sqr_n(Limb *r, const Limb *a) noexcept {
-  for (std::size_t i = 0; i < 2 * n; ++i) r[i] = 0;
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    Limb c = 0;
-    for (std::size_t j = i + 1; j < n; ++j) {
-      const Wide s = Wide{a[i]} * a[j] + r[i + j] + c;
-      r[i + j] = static_cast<Limb>(s);
-      c = static_cast<Limb>(s >> 64);
+  Wide acc = 0;
+  Limb over = 0;
+#pragma GCC unroll 32
+  for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
+    const std::size_t first = k < n ? 0 : k - n + 1;
+    const std::size_t last = (k + 1) / 2;  // cross products a[i]*a[k-i] with i < k - i
+    Wide cross = 0;
+    Limb cross_over = 0;
+#pragma GCC unroll 32
+    for (std::size_t i = first; i < last; ++i) {
+      const Wide p = Wide{a[i]} * a[k - i];
+      cross += p;
+      cross_over += static_cast<Limb>(cross < p);
     }
-    r[i + n] = c;
+    cross_over = (cross_over << 1) | static_cast<Limb>(cross >> 127);
+    cross <<= 1;
+    if (k % 2 == 0) {  // k is a loop constant once unrolled: no data-dependent branch
+      const Wide p = Wide{a[k / 2]} * a[k / 2];
+      cross += p;
+      cross_over += static_cast<Limb>(cross < p);
+    }
+    acc += cross;
+    over += cross_over + static_cast<Limb>(acc < cross);
+    r[k] = static_cast<Limb>(acc);
+    acc = (acc >> 64) | (Wide{over} << 64);
+    over = 0;
   }
-  Limb top = 0;
-  for (std::size_t i = 0; i < 2 * n; ++i) {
-    const Limb x = r[i];
-    r[i] = (x << 1) | top;
-    top = x >> 63;
-  }
-  Limb c = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide sq = Wide{a[i]} * a[i];
-    Wide s = Wide{r[2 * i]} + static_cast<Limb>(sq) + c;
-    r[2 * i] = static_cast<Limb>(s);
-    s = Wide{r[2 * i + 1]} + static_cast<Limb>(sq >> 64) + static_cast<Limb>(s >> 64);
-    r[2 * i + 1] = static_cast<Limb>(s);
-    c = static_cast<Limb>(s >> 64);
-  }
+  r[2 * n - 1] = static_cast<Limb>(acc);
+}
+
+// Zeroes a small stack scratch array in line, without a call on the hot
+// path of every product; the empty asm that reads the array keeps the
+// compiler from dropping the stores as dead.
+template <class T, std::size_t n>
+inline void wipe_scratch(T (&a)[n]) noexcept {
+  for (auto &x : a) x = 0;
+  __asm__ __volatile__("" : : "r"(a) : "memory");
 }
 
 // ---- Compile-time helpers for the constants of a modulus --------------------
@@ -213,7 +261,13 @@ struct Field {
     const Limb borrow = sub_n<N>(d.data(), t, p.data());
     // t >= p exactly when the carry is set or the subtraction did not borrow.
     const Limb take = mask_if_nonzero(carry | (borrow ^ 1));
-    for (std::size_t i = 0; i < N; ++i) r[i] = (d[i] & take) | (t[i] & ~take);
+    for (std::size_t i = 0; i < N; ++i) {
+      // The empty asm keeps the select in scalar registers: vectorised, it
+      // reloads the limbs just stored as 16-byte pairs and stalls.
+      Limb m = take;
+      __asm__("" : "+r"(m));
+      r[i] = t[i] ^ ((t[i] ^ d[i]) & m);
+    }
   }
 
   // Montgomery reduction of t < p·R (2N limbs): returns t / R mod p, fully
@@ -237,7 +291,7 @@ struct Field {
     }
     Fe r;
     subtract_p_if_above(r, t + N, pending);
-    zc::secure_wipe(t, sizeof t);
+    wipe_scratch(t);
     return r;
   }
 
@@ -256,7 +310,7 @@ struct Field {
     Limb t[2 * N];
     mul_n<N>(t, a.data(), b.data());
     const Fe r = reduce_product(t);
-    zc::secure_wipe(t, sizeof t);
+    wipe_scratch(t);
     return r;
   }
 
@@ -264,7 +318,7 @@ struct Field {
     Limb t[2 * N];
     sqr_n<N>(t, a.data());
     const Fe r = reduce_product(t);
-    zc::secure_wipe(t, sizeof t);
+    wipe_scratch(t);
     return r;
   }
 

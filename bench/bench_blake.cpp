@@ -1,8 +1,10 @@
 // BLAKE2b-512 and RIPEMD-160 against OpenSSL's EVP, Argon2d against
-// libargon2 (one lane), each pair in the same run.
+// libargon2 (one lane) and against libsodium's Argon2id, each pair in the
+// same run.
 #include <argon2.h>
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
+#include <sodium.h>
 
 #include <cstdint>
 #include <vector>
@@ -93,6 +95,30 @@ void BM_Argon2d_ref(benchmark::State &state) {
   }
 }
 
+// Against libsodium's crypto_pwhash with Argon2id, whose block filling is
+// vectorised (AVX-512F where the CPU has it), with the same passes, memory
+// and tag length; libsodium fixes one lane. Argon2d and Argon2id differ only
+// in how the first half of the first pass picks its reference blocks
+// (Argon2id from a generated sequence, Argon2d from the previous block), so
+// both do the same work: the same compressions over the same memory.
+// Libargon2 (above) is the portable build, which says less about speed.
+void BM_Argon2_Sodium_ours(benchmark::State &state) { BM_Argon2d_ours(state); }
+void BM_Argon2_Sodium_ref(benchmark::State &state) {
+  if (sodium_init() < 0) {
+    state.SkipWithError("libsodium failed to start");
+    return;
+  }
+  std::uint8_t tag[32];
+  const auto passes = static_cast<unsigned long long>(state.range(0));
+  const auto bytes = static_cast<std::size_t>(state.range(1)) * 1024;
+  for (auto _ : state) {
+    const int rc = crypto_pwhash(tag, sizeof tag, kPassword, sizeof kPassword - 1, kSalt, passes, bytes,
+                                 crypto_pwhash_ALG_ARGON2ID13);
+    if (rc != 0) state.SkipWithError("derivation failed");
+    benchmark::DoNotOptimize(tag);
+  }
+}
+
 // Each of our filling paths alone, for comparison between them.
 void BM_Argon2dPath(benchmark::State &state, zc::argon2d::FillPath path) {
   if (!zc::argon2d::fill_path_supported(path)) {
@@ -116,6 +142,8 @@ BENCHMARK(BM_RIPEMD160_16K_ours);
 BENCHMARK(BM_RIPEMD160_16K_ref);
 BENCHMARK(BM_Argon2d_ours)->Args({3, 4096})->Args({3, 65536})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Argon2d_ref)->Args({3, 4096})->Args({3, 65536})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Argon2_Sodium_ours)->Args({3, 65536})->Args({3, 1048576})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Argon2_Sodium_ref)->Args({3, 65536})->Args({3, 1048576})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Argon2dPath, portable, zc::argon2d::FillPath::portable)
     ->Args({3, 4096})
     ->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 // SHA-1, SHA-256, SHA-512 and HMAC-SHA-256/512 against OpenSSL's EVP in one
-// run, on 16 KiB messages and on 64-byte ones (a single block of SHA-512).
+// run, on 16 KiB messages, on 1 KiB ones (eight blocks of SHA-512 and a
+// single padding block) and on 64-byte ones (a single block of SHA-512).
 //
 // The references reuse one EVP context across iterations (the fastest way
 // to call OpenSSL), while ours are the one-shot entry points callers use.
@@ -53,21 +54,23 @@ void ref(benchmark::State &state, const char *name, std::size_t n) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * m.size()));
 }
 
-// HMAC of a 64-byte message under a key of bits/8 bytes.
-void hmac_ours(benchmark::State &state, int32_t bits) {
-  const auto m = message(kShort);
+constexpr std::size_t kMedium = 1024;
+
+// HMAC of a message of n bytes (64 unless given) under a key of bits/8 bytes.
+void hmac_ours(benchmark::State &state, int32_t bits, std::size_t n = kShort) {
+  const auto m = message(n);
   const auto key = message(static_cast<std::size_t>(bits / 8));
   std::uint8_t out[64];
   for (auto _ : state) {
-    SHA2_HMAC(m.data(), kShort, key.data(), static_cast<uint32_t>(key.size()), bits, out);
+    SHA2_HMAC(m.data(), static_cast<uint32_t>(m.size()), key.data(), static_cast<uint32_t>(key.size()), bits, out);
     benchmark::DoNotOptimize(out);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kShort));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * m.size()));
 }
 
 // Each iteration keys the MAC afresh, as a one-shot HMAC must.
-void hmac_ref(benchmark::State &state, const char *name, std::size_t keyBytes) {
-  const auto m = message(kShort);
+void hmac_ref(benchmark::State &state, const char *name, std::size_t keyBytes, std::size_t n = kShort) {
+  const auto m = message(n);
   const auto key = message(keyBytes);
   EVP_MAC *mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
   EVP_MAC_CTX *ctx = EVP_MAC_CTX_new(mac);
@@ -85,7 +88,7 @@ void hmac_ref(benchmark::State &state, const char *name, std::size_t keyBytes) {
   }
   EVP_MAC_CTX_free(ctx);
   EVP_MAC_free(mac);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kShort));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * m.size()));
 }
 
 void BM_SHA1_16K_ours(benchmark::State &s) { ours<SHA1_BufferHash>(s, kLong); }
@@ -96,11 +99,15 @@ void BM_SHA512_16K_ours(benchmark::State &s) { ours<SHA512_BufferHash>(s, kLong)
 void BM_SHA512_16K_ref(benchmark::State &s) { ref(s, "SHA512", kLong); }
 void BM_SHA512_64_ours(benchmark::State &s) { ours<SHA512_BufferHash>(s, kShort); }
 void BM_SHA512_64_ref(benchmark::State &s) { ref(s, "SHA512", kShort); }
+void BM_SHA512_1K_ours(benchmark::State &s) { ours<SHA512_BufferHash>(s, kMedium); }
+void BM_SHA512_1K_ref(benchmark::State &s) { ref(s, "SHA512", kMedium); }
 
 void BM_HMAC_SHA256_64_ours(benchmark::State &s) { hmac_ours(s, 256); }
 void BM_HMAC_SHA256_64_ref(benchmark::State &s) { hmac_ref(s, "SHA256", 32); }
 void BM_HMAC_SHA512_64_ours(benchmark::State &s) { hmac_ours(s, 512); }
 void BM_HMAC_SHA512_64_ref(benchmark::State &s) { hmac_ref(s, "SHA512", 64); }
+void BM_HMAC_SHA512_1K_ours(benchmark::State &s) { hmac_ours(s, 512, kMedium); }
+void BM_HMAC_SHA512_1K_ref(benchmark::State &s) { hmac_ref(s, "SHA512", 64, kMedium); }
 
 }  // namespace
 
@@ -112,7 +119,11 @@ BENCHMARK(BM_SHA512_16K_ours);
 BENCHMARK(BM_SHA512_16K_ref);
 BENCHMARK(BM_SHA512_64_ours);
 BENCHMARK(BM_SHA512_64_ref);
+BENCHMARK(BM_SHA512_1K_ours);
+BENCHMARK(BM_SHA512_1K_ref);
 BENCHMARK(BM_HMAC_SHA256_64_ours);
 BENCHMARK(BM_HMAC_SHA256_64_ref);
 BENCHMARK(BM_HMAC_SHA512_64_ours);
 BENCHMARK(BM_HMAC_SHA512_64_ref);
+BENCHMARK(BM_HMAC_SHA512_1K_ours);
+BENCHMARK(BM_HMAC_SHA512_1K_ref);

@@ -5,6 +5,12 @@
 //   BM_SPECK<block>_<key>_Block           one block, keys expanded beforehand
 //   BM_SPECK<block>_<key>_{CBC,OFB}_16K   a 16 KiB buffer per call, key
 //                                         schedule included on both sides
+//   BM_SPECK<block>_<key>_{ECBEnc,ECBDec,CBCDec}/<bytes>
+//                                         the modes whose blocks are
+//                                         independent, over 16 KiB and 1 MiB,
+//                                         key schedule included; Crypto++'s
+//                                         ECB_Mode and CBC_Mode objects run
+//                                         its vectorised many-block path
 //   BM_SPECK128_128_CBC_256MiB_FileVsBuffer
 //                                         ours = the file form, ref = the
 //                                         buffer form over the same 256 MiB,
@@ -25,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -167,6 +174,71 @@ BENCHMARK(BM_SPECK64_128_CBC_16K_ref);
 BENCHMARK(BM_SPECK64_128_OFB_16K_ours);
 BENCHMARK(BM_SPECK64_128_OFB_16K_ref);
 
+// ---- the modes whose blocks are independent --------------------------------
+
+enum class Run { ecb_encrypt, ecb_decrypt, cbc_decrypt };
+
+template <unsigned N, unsigned M, Run R>
+void run_ours(benchmark::State &state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  const Bytes key = filled(M * N / 8, 1), iv = filled(N / 4, 3), in = filled(size - size % (N / 4), 4);
+  Bytes out(in.size());
+  const auto len = static_cast<std::uint32_t>(in.size());
+  for (auto _ : state) {
+    int rc;
+    if constexpr (R == Run::ecb_encrypt) rc = SPECK_ECB_EncryptBinaryBuffer_nopadd(in.data(), len, out.data(), key.data(), N, M);
+    else if constexpr (R == Run::ecb_decrypt) rc = SPECK_ECB_DecryptBinaryBuffer_nopadd(in.data(), len, out.data(), key.data(), N, M);
+    else rc = SPECK_CBC_DecryptBinaryBuffer_nopadd(in.data(), len, out.data(), key.data(), iv.data(), N, M);
+    if (rc != 0) state.SkipWithError("SPECK failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
+template <class Cipher, Run R>
+void run_ref(benchmark::State &state) {
+  const auto size = static_cast<std::size_t>(state.range(0));
+  const Bytes key = filled(16, 1), iv = filled(Cipher::BLOCKSIZE, 3), in = filled(size, 4);
+  Bytes out(in.size());
+  using Mode = std::conditional_t<R == Run::ecb_encrypt, typename CryptoPP::ECB_Mode<Cipher>::Encryption,
+               std::conditional_t<R == Run::ecb_decrypt, typename CryptoPP::ECB_Mode<Cipher>::Decryption,
+                                  typename CryptoPP::CBC_Mode<Cipher>::Decryption>>;
+  Mode mode;
+  for (auto _ : state) {
+    if constexpr (R == Run::cbc_decrypt) mode.SetKeyWithIV(key.data(), key.size(), iv.data(), iv.size());
+    else mode.SetKey(key.data(), key.size());
+    mode.ProcessData(out.data(), in.data(), in.size());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * in.size()));
+}
+
+void BM_SPECK128_128_ECBEnc_ours(benchmark::State &s) { run_ours<64, 2, Run::ecb_encrypt>(s); }
+void BM_SPECK128_128_ECBEnc_ref(benchmark::State &s) { run_ref<CryptoPP::SPECK128, Run::ecb_encrypt>(s); }
+void BM_SPECK128_128_ECBDec_ours(benchmark::State &s) { run_ours<64, 2, Run::ecb_decrypt>(s); }
+void BM_SPECK128_128_ECBDec_ref(benchmark::State &s) { run_ref<CryptoPP::SPECK128, Run::ecb_decrypt>(s); }
+void BM_SPECK128_128_CBCDec_ours(benchmark::State &s) { run_ours<64, 2, Run::cbc_decrypt>(s); }
+void BM_SPECK128_128_CBCDec_ref(benchmark::State &s) { run_ref<CryptoPP::SPECK128, Run::cbc_decrypt>(s); }
+void BM_SPECK64_128_ECBEnc_ours(benchmark::State &s) { run_ours<32, 4, Run::ecb_encrypt>(s); }
+void BM_SPECK64_128_ECBEnc_ref(benchmark::State &s) { run_ref<CryptoPP::SPECK64, Run::ecb_encrypt>(s); }
+void BM_SPECK64_128_ECBDec_ours(benchmark::State &s) { run_ours<32, 4, Run::ecb_decrypt>(s); }
+void BM_SPECK64_128_ECBDec_ref(benchmark::State &s) { run_ref<CryptoPP::SPECK64, Run::ecb_decrypt>(s); }
+void BM_SPECK64_128_CBCDec_ours(benchmark::State &s) { run_ours<32, 4, Run::cbc_decrypt>(s); }
+void BM_SPECK64_128_CBCDec_ref(benchmark::State &s) { run_ref<CryptoPP::SPECK64, Run::cbc_decrypt>(s); }
+#define ZB_SIZES ->Arg(16384)->Arg(1 << 20)
+BENCHMARK(BM_SPECK128_128_ECBEnc_ours) ZB_SIZES;
+BENCHMARK(BM_SPECK128_128_ECBEnc_ref) ZB_SIZES;
+BENCHMARK(BM_SPECK128_128_ECBDec_ours) ZB_SIZES;
+BENCHMARK(BM_SPECK128_128_ECBDec_ref) ZB_SIZES;
+BENCHMARK(BM_SPECK128_128_CBCDec_ours) ZB_SIZES;
+BENCHMARK(BM_SPECK128_128_CBCDec_ref) ZB_SIZES;
+BENCHMARK(BM_SPECK64_128_ECBEnc_ours) ZB_SIZES;
+BENCHMARK(BM_SPECK64_128_ECBEnc_ref) ZB_SIZES;
+BENCHMARK(BM_SPECK64_128_ECBDec_ours) ZB_SIZES;
+BENCHMARK(BM_SPECK64_128_ECBDec_ref) ZB_SIZES;
+BENCHMARK(BM_SPECK64_128_CBCDec_ours) ZB_SIZES;
+BENCHMARK(BM_SPECK64_128_CBCDec_ref) ZB_SIZES;
+
 // The word sizes no mainstream library has: ours alone.
 BENCHMARK(block_ours<16, 4>)->Name("BM_SPECK32_64_Block");
 BENCHMARK(block_ours<24, 4>)->Name("BM_SPECK48_96_Block");
@@ -178,6 +250,12 @@ BENCHMARK(mode_ours<24, 4, false>)->Name("BM_SPECK48_96_CBC_16K");
 BENCHMARK(mode_ours<24, 4, true>)->Name("BM_SPECK48_96_OFB_16K");
 BENCHMARK(mode_ours<48, 3, false>)->Name("BM_SPECK96_144_CBC_16K");
 BENCHMARK(mode_ours<48, 3, true>)->Name("BM_SPECK96_144_OFB_16K");
+BENCHMARK(run_ours<16, 4, Run::ecb_encrypt>)->Name("BM_SPECK32_64_ECBEnc")->Arg(16384);
+BENCHMARK(run_ours<16, 4, Run::cbc_decrypt>)->Name("BM_SPECK32_64_CBCDec")->Arg(16384);
+BENCHMARK(run_ours<24, 4, Run::ecb_encrypt>)->Name("BM_SPECK48_96_ECBEnc")->Arg(16384);
+BENCHMARK(run_ours<24, 4, Run::cbc_decrypt>)->Name("BM_SPECK48_96_CBCDec")->Arg(16384);
+BENCHMARK(run_ours<48, 3, Run::ecb_encrypt>)->Name("BM_SPECK96_144_ECBEnc")->Arg(16384);
+BENCHMARK(run_ours<48, 3, Run::cbc_decrypt>)->Name("BM_SPECK96_144_CBCDec")->Arg(16384);
 
 // ---- file form against buffer form, 256 MiB -------------------------------
 

@@ -121,14 +121,18 @@ struct Api {
     for (std::size_t i = 0; i < words; ++i) out[i] = i / 2 < limbs ? static_cast<u32>(v[i / 2] >> (32 * (i % 2))) : 0;
   }
 
-  // A coordinate as a field element; false when it lies above p (p itself is 0).
-  static bool load(Fe &out, const u32 *a) noexcept {
-    if (above_p(a)) return false;
+  // A coordinate as a field element, with a mask that is all ones when it
+  // lies at or below p (p itself is 0). Constant time: the coordinates of a
+  // secret point (a shared point before its encoding) pass through here.
+  static Limb load_mask(Fe &out, const u32 *a) noexcept {
+    std::uint64_t borrow = 0;  // of p - a over all W words: set when a > p
+    for (std::size_t i = 0; i < W; ++i) borrow = ((std::uint64_t{kP[i]} - a[i] - borrow) >> 63) & 1;
     Limb v[N];
     to_limbs(v, N, a, 2 * N);
     out = F::from_limbs(v);
-    return true;
+    return borrow - 1;
   }
+  static bool load(Fe &out, const u32 *a) noexcept { return load_mask(out, a) != 0; }
   static void store(u32 *out, const Fe &v) noexcept {
     Limb t[N];
     F::to_limbs(t, v);
@@ -380,9 +384,12 @@ struct Api {
 
   using Words = u32[W];
 
-  // All coordinates as field elements; false when one lies above p.
-  static bool load_point(Fe (&c)[U::kCoords], const Words *P) noexcept {
-    for (std::size_t i = 0; i < U::kCoords; ++i)
+  // The coordinates as field elements; false when one lies above p. The
+  // functions that do not read T (doubling, comparison, the curve test)
+  // load X, Y and Z only.
+  static bool load_point(Fe (&c)[U::kCoords], const Words *P, std::size_t count = U::kCoords) noexcept {
+    for (std::size_t i = 0; i < U::kCoords; ++i) c[i] = F::zero();
+    for (std::size_t i = 0; i < count; ++i)
       if (!load(c[i], P[i])) return false;
     return true;
   }
@@ -399,7 +406,7 @@ struct Api {
 
   static std::int32_t doubling(const Words *P1, Words *P3) noexcept {
     Fe c[U::kCoords];
-    if (!load_point(c, P1)) return U::kNotReduced;
+    if (!load_point(c, P1, 3)) return U::kNotReduced;
     if constexpr (U::kCoords == 3) {
       // The projective addition formulas with both operands P1.
       const Fe A = F::sqr(c[2]);
@@ -462,13 +469,13 @@ struct Api {
 
   static std::int32_t equalitypoint(const Words *A, const Words *B) noexcept {
     Fe a[U::kCoords], b[U::kCoords];
-    if (!load_point(a, A) || !load_point(b, B)) return U::kNotReduced;
+    if (!load_point(a, A, 3) || !load_point(b, B, 3)) return U::kNotReduced;
     return equal_coords(a, b) ? 1 : 0;
   }
 
   static std::int32_t verifpointincurve(const Words *P) noexcept {
     Fe c[U::kCoords];
-    if (!load_point(c, P)) return U::kNotReduced;
+    if (!load_point(c, P, 3)) return U::kNotReduced;
     const Fe z = C::invert(c[2]);
     const Fe x2 = F::sqr(F::mul(c[0], z));
     const Fe y2 = F::sqr(F::mul(c[1], z));
@@ -520,21 +527,38 @@ struct Api {
 
   // The affine y with the least significant bit of x in the bit above the
   // field bits; kUnderlined words.
-  static void underlined_of(u32 *UA, const Point &P) noexcept {
-    Fe x, y;
-    G::to_affine(x, y, P);
+  static void underlined_of_affine(u32 *UA, const Fe &x, const Fe &y) noexcept {
     Limb t[N];
     F::to_limbs(t, y);
     from_limbs(UA, U::kUnderlined, t, N);
     F::to_limbs(t, x);
     UA[U::kSignBit / 32] |= static_cast<u32>(t[0] & 1) << (U::kSignBit % 32);
   }
+  static void underlined_of(u32 *UA, const Point &P) noexcept {
+    Fe x, y;
+    G::to_affine(x, y, P);
+    underlined_of_affine(UA, x, y);
+  }
+  // The encodings of two points with one inversion (1/(Z1 Z2) times Z2 and Z1).
+  static void underlined_of_pair(u32 *UA1, const Point &P1, u32 *UA2, const Point &P2) noexcept {
+    const Fe zi = C::invert(F::mul(P1.Z, P2.Z));
+    const Fe z1 = F::mul(zi, P2.Z);
+    const Fe z2 = F::mul(zi, P1.Z);
+    underlined_of_affine(UA1, F::mul(P1.X, z1), F::mul(P1.Y, z1));
+    underlined_of_affine(UA2, F::mul(P2.X, z2), F::mul(P2.Y, z2));
+  }
 
+  // Without a branch on the coordinates: the point may be secret. X, Y and
+  // Z are read (T takes no part); one above p gives the code and an
+  // all-zero UA.
   static std::int32_t to_underlined(const Words *A, u32 *UA) noexcept {
-    Fe c[U::kCoords];
-    if (!load_point(c, A)) return U::kNotReduced;
+    Fe c[3];
+    Limb valid = ~Limb{0};
+    for (std::size_t i = 0; i < 3; ++i) valid &= load_mask(c[i], A[i]);
     underlined_of(UA, Point{c[0], c[1], c[2], F::zero()});
-    return 0;
+    const auto keep = static_cast<u32>(valid);
+    for (std::size_t i = 0; i < U::kUnderlined; ++i) UA[i] &= keep;
+    return static_cast<std::int32_t>(~keep & static_cast<u32>(U::kNotReduced));
   }
 
   // The point of an encoding; writes A only on success.

@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <immintrin.h>
+
 #include "arith/field.h"
 
 namespace zc::edwards {
@@ -62,80 +64,113 @@ struct L511 {
 
 namespace detail {
 
-// r := t - p when t >= p (t < 2^(64N)), in constant time.
-template <std::size_t N>
-inline void subtract_if_above(Limb *r, const Limb *t, const std::array<Limb, N> &p) noexcept {
-  Limb d[N];
-  const Limb borrow = field::sub_n<N>(d, t, p.data());
-  const Limb keep = 0 - borrow;  // all ones when t < p
-  for (std::size_t i = 0; i < N; ++i) r[i] = (t[i] & keep) | (d[i] & ~keep);
+// add-with-carry and subtract-with-borrow on 64-bit limbs (the compiler's
+// carry-flag intrinsics give plain adc/sbb chains).
+inline Limb adc(Limb a, Limb b, unsigned char &c) noexcept {
+  unsigned long long r;
+  c = _addcarry_u64(c, a, b, &r);
+  return r;
+}
+inline Limb sbb(Limb a, Limb b, unsigned char &c) noexcept {
+  unsigned long long r;
+  c = _subborrow_u64(c, a, b, &r);
+  return r;
 }
 
-// x[0..n) += v placed at limb `at`, carries rippling to limb n - 1; returns the carry out.
-template <std::size_t n>
-inline Limb add_at(Limb *x, std::size_t at, const Limb *v, std::size_t vn) noexcept {
-  Limb c = 0;
-  for (std::size_t i = at; i < n; ++i) {
-    const Limb add = (i - at) < vn ? v[i - at] : 0;
-    const Wide s = Wide{x[i]} + add + c;
-    x[i] = static_cast<Limb>(s);
-    c = static_cast<Limb>(s >> 64);
+// r := v - p when v >= p (v < 2^(64N)), else v; constant time.
+template <std::size_t N>
+inline void subtract_if_above(Limb *r, const Limb *v, const std::array<Limb, N> &p) noexcept {
+  Limb d[N];
+  unsigned char b = 0;
+  for (std::size_t i = 0; i < N; ++i) d[i] = sbb(v[i], p[i], b);
+  const Limb keep = Limb{0} - b;  // all ones when v < p
+  for (std::size_t i = 0; i < N; ++i) {
+    // The empty asm keeps the select in scalar registers: vectorised, it
+    // would reload the limbs just stored as 16-byte pairs and stall.
+    Limb k = keep;
+    __asm__("" : "+r"(k));
+    r[i] = d[i] ^ ((v[i] ^ d[i]) & k);
   }
-  return c;
 }
 
 }  // namespace detail
 
-// t < p448^2 < 2^896 (14 limbs). 2^448 = 2^224 + 1 (mod p), so a part h above
-// bit 448 folds in as h + h*2^224; 2^224 sits 32 bits into limb 3.
+// t < p448^2 < 2^896 (14 limbs). 2^448 = 2^224 + 1 (mod p), so a part h at
+// and above bit 448 folds in as h + h*2^224; 2^224 lies 32 bits into limb 3.
 inline void P448::reduce(Limb r[7], const Limb t[14]) noexcept {
-  const Limb *hi = t + 7;
-  // s = lo + hi + hi*2^224 < 2^673: 11 limbs.
-  Limb s[11] = {t[0], t[1], t[2], t[3], t[4], t[5], t[6], 0, 0, 0, 0};
-  detail::add_at<11>(s, 0, hi, 7);
-  Limb hs[8];
-  hs[0] = hi[0] << 32;
-  for (std::size_t i = 1; i < 7; ++i) hs[i] = (hi[i] << 32) | (hi[i - 1] >> 32);
-  hs[7] = hi[6] >> 32;
-  detail::add_at<11>(s, 3, hs, 8);
-  // Second fold of h2 = s >> 448 (< 2^225, limbs 7..10): u < 2^450.
-  Limb u[8] = {s[0], s[1], s[2], s[3], s[4], s[5], s[6], 0};
-  const Limb h2[4] = {s[7], s[8], s[9], s[10]};
-  detail::add_at<8>(u, 0, h2, 4);
-  const Limb h2s[5] = {h2[0] << 32, (h2[1] << 32) | (h2[0] >> 32), (h2[2] << 32) | (h2[1] >> 32),
-                       (h2[3] << 32) | (h2[2] >> 32), h2[3] >> 32};
-  detail::add_at<8>(u, 3, h2s, 5);
-  // Third fold of c = u >> 448 (at most 3); its carry c2 (0 or 1) leaves a
-  // value below 2^227, so the fourth fold cannot carry.
-  const Limb c = u[7];
-  const Limb cc[1] = {c};
-  const Limb cs[1] = {c << 32};
-  Limb v[7] = {u[0], u[1], u[2], u[3], u[4], u[5], u[6]};
-  Limb c2 = detail::add_at<7>(v, 0, cc, 1);
-  c2 += detail::add_at<7>(v, 3, cs, 1);
-  const Limb c2a[1] = {c2};
-  const Limb c2s[1] = {c2 << 32};
-  detail::add_at<7>(v, 0, c2a, 1);
-  detail::add_at<7>(v, 3, c2s, 1);
+  using detail::adc;
+  const Limb *h = t + 7;
+  unsigned char c = 0;
+  // s = lo + h + h*2^224 < 2^673, limbs s0..s10.
+  Limb s0 = adc(t[0], h[0], c), s1 = adc(t[1], h[1], c), s2 = adc(t[2], h[2], c), s3 = adc(t[3], h[3], c),
+       s4 = adc(t[4], h[4], c), s5 = adc(t[5], h[5], c), s6 = adc(t[6], h[6], c);
+  const Limb top = c;
+  c = 0;
+  s3 = adc(s3, h[0] << 32, c);
+  s4 = adc(s4, (h[1] << 32) | (h[0] >> 32), c);
+  s5 = adc(s5, (h[2] << 32) | (h[1] >> 32), c);
+  s6 = adc(s6, (h[3] << 32) | (h[2] >> 32), c);
+  Limb s7 = adc(top, (h[4] << 32) | (h[3] >> 32), c);
+  Limb s8 = adc(0, (h[5] << 32) | (h[4] >> 32), c);
+  Limb s9 = adc(0, (h[6] << 32) | (h[5] >> 32), c);
+  Limb s10 = adc(0, h[6] >> 32, c);
+  // Fold g = s7..s10 (< 2^225) the same way: u < 2^450, limbs u0..u7.
+  c = 0;
+  s0 = adc(s0, s7, c);
+  s1 = adc(s1, s8, c);
+  s2 = adc(s2, s9, c);
+  s3 = adc(s3, s10, c);
+  s4 = adc(s4, 0, c);
+  s5 = adc(s5, 0, c);
+  s6 = adc(s6, 0, c);
+  Limb u7 = c;
+  c = 0;
+  s3 = adc(s3, s7 << 32, c);
+  s4 = adc(s4, (s8 << 32) | (s7 >> 32), c);
+  s5 = adc(s5, (s9 << 32) | (s8 >> 32), c);
+  s6 = adc(s6, (s10 << 32) | (s9 >> 32), c);
+  u7 = adc(u7, s10 >> 32, c);
+  // Fold u7 (at most 3) twice: the first may carry once more, leaving a
+  // value below 2^227, which the second cannot carry out of.
+  for (int round = 0; round < 2; ++round) {
+    c = 0;
+    s0 = adc(s0, u7, c);
+    s1 = adc(s1, 0, c);
+    s2 = adc(s2, 0, c);
+    s3 = adc(s3, u7 << 32, c);
+    s4 = adc(s4, 0, c);
+    s5 = adc(s5, 0, c);
+    s6 = adc(s6, 0, c);
+    u7 = c;
+  }
+  const Limb v[7] = {s0, s1, s2, s3, s4, s5, s6};
   detail::subtract_if_above<7>(r, v, p);
 }
 
 // t < p511^2 < 2^1022 (16 limbs). 2^512 = 374 and 2^511 = 187 (mod p).
 inline void P511::reduce(Limb r[8], const Limb t[16]) noexcept {
-  Limb x[8];
-  Limb c = 0;
+  using detail::adc;
+  Limb lo[8], hi[8];
   for (std::size_t i = 0; i < 8; ++i) {
-    const Wide s = Wide{t[8 + i]} * 374 + t[i] + c;
-    x[i] = static_cast<Limb>(s);
-    c = static_cast<Limb>(s >> 64);
+    const Wide m = Wide{t[8 + i]} * 374;
+    lo[i] = static_cast<Limb>(m);
+    hi[i] = static_cast<Limb>(m >> 64);
   }
-  // x + c*2^512 < 2^520: fold bit 511 and up, twice.
+  Limb x[8];
+  unsigned char c = 0;
+  for (std::size_t i = 0; i < 8; ++i) x[i] = adc(t[i], lo[i], c);
+  Limb top = hi[7] + c;
+  c = 0;
+  for (std::size_t i = 1; i < 8; ++i) x[i] = adc(x[i], hi[i - 1], c);
+  top += c;
+  // x + top*2^512 < 2^520: fold bit 511 and up, twice.
   for (int round = 0; round < 2; ++round) {
-    const Limb top = (c << 1) | (x[7] >> 63);
+    const Limb fold = ((top << 1) | (x[7] >> 63)) * 187;
     x[7] &= 0x7FFFFFFFFFFFFFFFull;
-    const Limb add[1] = {top * 187};
-    detail::add_at<8>(x, 0, add, 1);
     c = 0;
+    x[0] = adc(x[0], fold, c);
+    for (std::size_t i = 1; i < 8; ++i) x[i] = adc(x[i], 0, c);
+    top = 0;
   }
   detail::subtract_if_above<8>(r, x, p);
 }

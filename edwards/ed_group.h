@@ -70,7 +70,7 @@ struct Group {
     const Fe B = F::sqr(P.Y);
     const Fe Cz = twice(F::sqr(P.Z));
     const Fe D = kTwisted ? F::neg(A) : A;
-    const Fe E = F::sub(F::sub(F::sqr(F::add(P.X, P.Y)), A), B);
+    const Fe E = twice(F::mul(P.X, P.Y));  // (X + Y)^2 - A - B
     const Fe G = F::add(D, B);
     const Fe Fv = F::sub(G, Cz);
     const Fe H = F::sub(D, B);

@@ -77,13 +77,19 @@ Sc::Fe hash_scalar(const std::uint8_t (&digest)[128]) {
   return r;
 }
 
-void derive(const std::uint8_t *k, KeyMaterial &km) {
+// h, a and its bytes from a private key.
+void expand(const std::uint8_t *k, KeyMaterial &km) {
   shake256_key(k, km.h);
   std::uint8_t c[64];
   clamp(c, km.h);
   km.a = Sc::from_bytes_le(c, sizeof c);
   zc::secure_wipe(c, sizeof c);
   Sc::to_bytes_le(km.a_bytes, sizeof km.a_bytes, km.a);
+}
+
+// expand(), and the public key a*B.
+void derive(const std::uint8_t *k, KeyMaterial &km) {
+  expand(k, km);
   Point A = G::mul_base_ct(km.a_bytes);
   encode(km.pub, A);
   zc::secure_wipe_object(A);
@@ -114,9 +120,10 @@ int32_t EdDSA_Curve511187_Signature(const uint8_t *inputBuffer, uint32_t inputSi
   if (inputBuffer == nullptr || privateKeySender == nullptr || publicKeySender == nullptr || signature == nullptr)
     return Unit511187::kNull;
   KeyMaterial km;
-  derive(privateKeySender, km);
+  expand(privateKeySender, km);
 
-  // r = SHAKE256(prefix || message), R = r*B.
+  // r = SHAKE256(prefix || message); A = a*B and R = r*B, encoded with one
+  // inversion.
   zc::Wiped<std::uint8_t[128]> digest;
   {
     zc::keccak::Sponge s(kShake256Rate);
@@ -129,10 +136,14 @@ int32_t EdDSA_Curve511187_Signature(const uint8_t *inputBuffer, uint32_t inputSi
   r.value = hash_scalar(digest.value);
   zc::Wiped<std::uint8_t[64]> r_bytes;
   Sc::to_bytes_le(r_bytes.value, 64, r.value);
-  zc::Wiped<Point> R;
+  zc::Wiped<Point> A, R;
+  A.value = G::mul_base_ct(km.a_bytes);
   R.value = G::mul_base_ct(r_bytes.value);
+  uint32_t ua[EDWARDS511187_UNDERLINED_WORDS], ur[EDWARDS511187_UNDERLINED_WORDS];
+  A511::underlined_of_pair(ua, A.value, ur, R.value);
+  UnsignedIntToChar(ua, EDWARDS511187_UNDERLINED_WORDS, km.pub);
   std::uint8_t rc[64];
-  encode(rc, R.value);
+  UnsignedIntToChar(ur, EDWARDS511187_UNDERLINED_WORDS, rc);
 
   // H = SHAKE128(R || A || message), S = H*a + r.
   {

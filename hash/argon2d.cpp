@@ -4,11 +4,13 @@
 
 #include <sys/mman.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "base/bytes.h"
+#include "base/cpu.h"
 #include "base/secure.h"
 #include "hash/argon2d_internal.h"
 #include "hash/blake2b.h"
@@ -20,43 +22,92 @@ constexpr std::uint32_t kMinOutputBytes = 4;
 constexpr std::uint32_t kMinMemoryBlocks = 8;
 constexpr std::size_t kH0Bytes = 64;
 
-// Blocks of at least this many bytes are mapped on their own, aligned for
-// transparent huge pages: first touches of small pages dominate the run time
-// of a large derivation otherwise.
+// Older C library headers may lack the name (the call itself needs Linux
+// 5.14; earlier kernels refuse it with EINVAL and get the fallback).
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+constexpr std::size_t kPage = 4096;
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// The block memory of one run. It is wiped before it is released: every
-// block derives from the passphrase.
+// The block memory of one run, faulted in whole before the first pass, so
+// that no pass stops for the kernel and every run costs the same whatever
+// pages it was given. Arrays of 2 MiB or more are mapped on their own in
+// huge pages where the kernel has them (a reserved huge-page pool first,
+// then transparent huge pages); without huge pages they are faulted in all
+// the same, in small pages. The memory is wiped before it is released:
+// every block derives from the passphrase.
 class BlockMemory {
  public:
   explicit BlockMemory(std::size_t blocks) noexcept : bytes_(blocks * kBlockBytes) {
-    if (bytes_ >= kHugePage) {
-      mapped_ = bytes_ + kHugePage;
-      void *p = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (p == MAP_FAILED) return;
-      base_ = p;
-      const auto aligned = (reinterpret_cast<std::uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
-      blocks_ = reinterpret_cast<Block *>(aligned);
-      ::madvise(blocks_, bytes_, MADV_HUGEPAGE);
-    } else {
-      blocks_ = static_cast<Block *>(std::aligned_alloc(alignof(Block), bytes_));
-    }
+    if (bytes_ >= kHugePage ? map_huge_pages() : allocate_small()) return;
+    release();
   }
   ~BlockMemory() {
-    if (blocks_ == nullptr) return;
-    zc::secure_wipe(blocks_, bytes_);
-    if (base_ != nullptr) ::munmap(base_, mapped_);
-    else std::free(blocks_);
+    if (blocks_ != nullptr) zc::secure_wipe(blocks_, bytes_);
+    release();
   }
   BlockMemory(const BlockMemory &) = delete;
   BlockMemory &operator=(const BlockMemory &) = delete;
 
+  // Null when the memory could not be had (or not faulted in).
   Block *blocks() const noexcept { return blocks_; }
 
  private:
+  bool map_huge_pages() noexcept {
+    // A reserved pool of huge pages, mapped and faulted in at once; the
+    // kernel refuses at once when the pool is too small (the usual case).
+    const std::size_t rounded = (bytes_ + kHugePage - 1) & ~(kHugePage - 1);
+    void *p = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_HUGETLB | MAP_POPULATE,
+                     -1, 0);
+    if (p != MAP_FAILED) {
+      mapping_ = p;
+      mapped_ = rounded;
+      blocks_ = static_cast<Block *>(p);
+      return true;
+    }
+    // Otherwise transparent huge pages: a 2 MiB-aligned range asked for in
+    // huge pages, then faulted in by the kernel in one call. Where that call
+    // does not exist (before Linux 5.14) every page is touched instead.
+    p = ::mmap(nullptr, bytes_ + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    mapping_ = p;
+    mapped_ = bytes_ + kHugePage;
+    const auto aligned = (reinterpret_cast<std::uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+    blocks_ = reinterpret_cast<Block *>(aligned);
+    ::madvise(blocks_, bytes_, MADV_HUGEPAGE);
+    if (::madvise(blocks_, bytes_, MADV_POPULATE_WRITE) == 0) return true;
+    if (errno != EINVAL) return false;  // no memory behind the range
+    touch_pages();
+    return true;
+  }
+
+  bool allocate_small() noexcept {
+    blocks_ = static_cast<Block *>(std::aligned_alloc(alignof(Block), bytes_));
+    if (blocks_ == nullptr) return false;
+    mapping_ = blocks_;
+    touch_pages();
+    return true;
+  }
+
+  // One write per page, in the order the first pass fills the blocks.
+  void touch_pages() noexcept {
+    auto *bytes = reinterpret_cast<volatile std::uint8_t *>(blocks_);
+    for (std::size_t i = 0; i < bytes_; i += kPage) bytes[i] = 0;
+  }
+
+  void release() noexcept {
+    if (mapped_ != 0) ::munmap(mapping_, mapped_);
+    else std::free(mapping_);
+    mapping_ = nullptr;
+    mapped_ = 0;
+    blocks_ = nullptr;
+  }
+
   std::size_t bytes_;
-  std::size_t mapped_ = 0;
-  void *base_ = nullptr;
+  void *mapping_ = nullptr;  // what release() hands back
+  std::size_t mapped_ = 0;   // its length when mapped, 0 when from malloc
   Block *blocks_ = nullptr;
 };
 
@@ -223,23 +274,25 @@ int initial_hash(std::uint32_t counter, std::uint32_t memory, const std::uint8_t
 }
 
 bool fill_path_supported(FillPath path) noexcept {
+  using zc::cpu::Feature;
   switch (path) {
     case FillPath::portable:
     case FillPath::sse2:
       return true;
     case FillPath::avx2:
-      return __builtin_cpu_supports("avx2");
+      return zc::cpu::has(Feature::avx2);
     case FillPath::avx512:
-      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+      return zc::cpu::has_all(Feature::avx512f, Feature::avx512bw);
   }
   return false;
 }
 
+// Asked on every call (one load and a test), so that switching a feature
+// off in the CPU-feature module moves the next derivation to the path below.
 FillPath fastest_fill_path() noexcept {
-  static const FillPath best = fill_path_supported(FillPath::avx512) ? FillPath::avx512
-                               : fill_path_supported(FillPath::avx2) ? FillPath::avx2
-                                                                     : FillPath::sse2;
-  return best;
+  return fill_path_supported(FillPath::avx512) ? FillPath::avx512
+         : fill_path_supported(FillPath::avx2) ? FillPath::avx2
+                                               : FillPath::sse2;
 }
 
 const char *fill_path_name(FillPath path) noexcept {

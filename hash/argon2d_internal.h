@@ -37,9 +37,11 @@ struct Instance {
 // How the blocks are filled: every path gives the same bytes.
 enum class FillPath { portable, sse2, avx2, avx512 };
 
-// True when this CPU can run the path.
+// True when the path's instructions are usable, as the CPU-feature module
+// (base/cpu.h) reports them: tests switch features off there to run the
+// paths below.
 bool fill_path_supported(FillPath path) noexcept;
-// The fastest path this CPU supports; what Argon2_KeyDerivation uses.
+// The fastest usable path; what Argon2_KeyDerivation uses.
 FillPath fastest_fill_path() noexcept;
 // The name of a path, for test and benchmark labels.
 const char *fill_path_name(FillPath path) noexcept;

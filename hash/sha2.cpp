@@ -199,12 +199,11 @@ void sha256_compress(std::uint32_t H[8], const std::uint8_t *p, std::size_t n, c
     sha256_compress_portable(H, p, n, K);
 }
 
-// The vector paths schedule blocks in pairs: on a single block they do a
-// pair's schedule for half its use and lose to the portable rounds (HMAC's
-// pads, short messages, the last block of most messages, PBKDF2's
-// iterations). From two blocks on they win.
+// The vector paths schedule each block on its own, so they win on a single
+// block too (HMAC's pads, short messages, the last block of most messages,
+// PBKDF2's iterations).
 void sha512_compress(std::uint64_t H[8], const std::uint8_t *p, std::size_t n, const std::uint64_t *K) noexcept {
-  const Level level = K == kK512 && n >= 2 ? sha512_path() : Level::portable;
+  const Level level = K == kK512 ? sha512_path() : Level::portable;
   if (level == Level::avx512)
     sha512_compress_avx512(H, p, n);
   else if (level == Level::avx2)

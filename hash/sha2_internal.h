@@ -22,9 +22,8 @@ enum class Level { portable, avx2, avx512 };
 // until it is raised again. Not for use while other threads hash.
 void limit_level(Level level) noexcept;
 
-// What runs now, under the current ceiling and on this CPU. SHA-512 takes
-// its level on runs of two blocks or more; a single block always goes the
-// portable way, which is the faster one there.
+// What runs now, under the current ceiling and on this CPU; SHA-512 takes
+// its level on any number of blocks, a single one included.
 bool sha1_sha256_use_sha_extensions() noexcept;
 Level sha512_level() noexcept;
 

@@ -2,11 +2,13 @@
 // rounds on BMI2.
 //
 // The rounds are scalar and bound by integer throughput; the message
-// schedule is independent work, so it moves to the vector unit: two blocks
-// at a time, one per 128-bit lane, two words per lane per step, computed
-// while the rounds of the previous pair run. The rounds then read
-// W[t] + K[t] ready-made and rotate with BMI2's rorx, which needs no copy
-// of its source.
+// schedule is independent work, so it moves to the vector unit, two words
+// per step, computed alongside the rounds that come sixteen words before
+// the ones that read them. The rounds then read W[t] + K[t] ready-made and
+// rotate with BMI2's rorx, which needs no copy of its source. Blocks are
+// compressed one at a time, each scheduled on its own: on this design a
+// lone block is as fast per block as a long run, and a run is faster than
+// scheduling blocks in pairs ahead of their rounds.
 //
 // Only the functions here carry the AVX2/AVX-512 targets; the unit calls
 // them only after CPUID has confirmed the instructions exist.
@@ -30,25 +32,6 @@ bool cpu_has_avx512vl() noexcept {
   __builtin_cpu_init();
   return cpu_has_avx2_bmi2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
 }
-
-namespace {
-
-// The constants as the schedule adds them: K[t], K[t+1] twice over, once
-// for each block of a pair.
-struct KPairs {
-  alignas(32) std::uint64_t k[160];
-};
-constexpr KPairs make_kpairs() {
-  KPairs p{};
-  for (int t = 0; t < 80; t += 2) {
-    p.k[2 * t] = p.k[2 * t + 2] = kK512[t];
-    p.k[2 * t + 1] = p.k[2 * t + 3] = kK512[t + 1];
-  }
-  return p;
-}
-constexpr KPairs kKPairs = make_kpairs();
-
-}  // namespace
 
 namespace avx2 {
 namespace {

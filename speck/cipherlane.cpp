@@ -17,6 +17,7 @@
 #include "base/fileio.h"
 #include "arith/random.h"
 #include "base/secure.h"
+#include "platform/speck/speck_blocks.h"
 
 namespace {
 
@@ -48,6 +49,10 @@ struct Cipher;
     }                                                                                               \
     static std::int32_t decrypt(const uint8_t *in, const Elem *K, uint32_t m, uint8_t *out) {       \
       return SPECK##n##_Decryption(in, K, m, out);                                                  \
+    }                                                                                               \
+    static std::int32_t blocks(bool enc, const Elem *K, uint32_t m, const uint8_t *in, uint8_t *out, \
+                               size_t count) {                                                      \
+      return zc::speck::ecb_blocks(enc, K, m, in, out, count);                                      \
     }                                                                                               \
   };
 ZC_CIPHER(16, std::uint16_t)
@@ -171,6 +176,44 @@ inline std::int32_t one_block(InBlock<M, Encrypt> in, uint8_t *out, const Elem<N
 // output (two blocks used in turn) rather than copied through `iv` on every
 // block, and `iv` is brought up to date when the run ends or fails, so it
 // always holds the value after the last successful block.
+//
+// ECB and CBC decryption have no such chain: their cipher calls go to the
+// cipher's many-block form, which runs blocks side by side on the vector
+// units. The cipher fails only on its arguments, before the first block, so
+// "blocks before a failure are written" holds trivially there.
+
+// True when two byte ranges of the same length share some bytes but do not
+// start at the same place: the one case where handing whole runs to the
+// cipher could read bytes that this step has already overwritten.
+inline bool partly_overlapping(const uint8_t *a, const uint8_t *c, size_t len) {
+  const auto x = reinterpret_cast<std::uintptr_t>(a), y = reinterpret_cast<std::uintptr_t>(c);
+  return x != y && x < y + len && y < x + len;
+}
+
+// dst = a xor c over n bytes, eight at a time; dst may be a.
+inline void xor_bytes(uint8_t *dst, const uint8_t *a, const uint8_t *c, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t u, v;
+    std::memcpy(&u, a + i, 8);
+    std::memcpy(&v, c + i, 8);
+    u ^= v;
+    std::memcpy(dst + i, &u, 8);
+  }
+  for (; i < n; ++i) dst[i] = static_cast<uint8_t>(a[i] ^ c[i]);
+}
+
+// Decrypted blocks of one CBC run wait here for their chaining values; the
+// buffer holds plain text and is wiped when it goes out of scope.
+template <size_t B>
+struct Batch {
+  static constexpr size_t kBytes = 1024 / B * B;
+  alignas(64) uint8_t bytes[kBytes];
+  Batch() = default;
+  Batch(const Batch &) = delete;
+  Batch &operator=(const Batch &) = delete;
+  ~Batch() { zc::secure_wipe(bytes, sizeof bytes); }
+};
 
 template <unsigned N, Mode M, bool Encrypt>
 std::int32_t several_blocks(const uint8_t *input, size_t len, uint8_t *output, const Elem<N> *K, uint32_t m,
@@ -198,13 +241,41 @@ std::int32_t several_blocks(const uint8_t *input, size_t len, uint8_t *output, c
     }
     if (chain != iv) copy_block<b>(iv, chain);
     return rc;
-  } else {
+  } else if (partly_overlapping(input, output, len)) {
     Block in, out;
     for (size_t k = 0; k < len; k += b) {
       copy_block<b>(in.bytes, input + k);
       const std::int32_t rc = one_block<N, M, Encrypt>(in.bytes, out.bytes, K, m, iv);
       if (rc != kOk) return rc;
       copy_block<b>(output + k, out.bytes);
+    }
+    return kOk;
+  } else if constexpr (M == Mode::ECB) {
+    return C::blocks(Encrypt, K, m, input, output, len / b);
+  } else if (input != output) {
+    // CBC decryption into separate memory: D(C_j) for every block at once,
+    // then each xored with C_(j-1), the first with the chaining value.
+    const std::int32_t rc = C::blocks(false, K, m, input, output, len / b);
+    if (rc != kOk || len == 0) return rc;
+    xor_block<b>(output, output, iv);
+    xor_bytes(output + b, output + b, input, len - b);
+    copy_block<b>(iv, input + len - b);
+    return kOk;
+  } else {
+    // CBC decryption in place, a batch at a time: the batch's cipher blocks
+    // are all read before its plain text is stored, and its last one is
+    // kept as the next chaining value.
+    Batch<b> batch;
+    Block next;
+    for (size_t k = 0; k < len; k += Batch<b>::kBytes) {
+      const size_t n = len - k < Batch<b>::kBytes ? len - k : Batch<b>::kBytes;
+      const std::int32_t rc = C::blocks(false, K, m, input + k, batch.bytes, n / b);
+      if (rc != kOk) return rc;
+      copy_block<b>(next.bytes, input + k + n - b);
+      xor_block<b>(batch.bytes, batch.bytes, iv);
+      xor_bytes(batch.bytes + b, batch.bytes + b, input + k, n - b);
+      std::memcpy(output + k, batch.bytes, n);
+      copy_block<b>(iv, next.bytes);
     }
     return kOk;
   }

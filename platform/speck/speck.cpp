@@ -10,8 +10,11 @@
 #include <cstring>
 #include <type_traits>
 
+#include "base/cpu.h"
 #include "base/error_codes.h"
 #include "base/secure.h"
+#include "platform/speck/speck_blocks.h"
+#include "platform/speck/speck_lanes.h"
 
 namespace {
 
@@ -205,6 +208,39 @@ struct Speck {
       return 0;
     });
   }
+
+  // Fewer blocks than this go one at a time: the vector paths first
+  // broadcast every round key, which a handful of blocks does not repay.
+  static constexpr std::size_t kMinLaneBlocks = 4;
+
+  // `count` blocks, as `count` one-block calls would give them (no call at
+  // all, and so no error, for zero blocks).
+  static std::int32_t blocks(bool enc, const Elem *K, std::uint32_t m, const std::uint8_t *in, std::uint8_t *out,
+                             std::size_t count) {
+    if (count == 0) return 0;
+    if (in == nullptr || K == nullptr || out == nullptr) return ZC_ERR_SPECK_NULL;
+    return with_params(m, [&](auto, auto T) {
+      using zc::cpu::Feature;
+      constexpr unsigned rounds = T.value;
+      const bool lanes = count >= kMinLaneBlocks;
+      const bool avx512 = lanes && zc::cpu::has_all(Feature::avx512f, Feature::avx512bw);
+      if (avx512 || (lanes && zc::cpu::has(Feature::avx2))) {
+        std::uint64_t rk[rounds];
+        for (unsigned i = 0; i < rounds; ++i) rk[i] = get_key(K, i);
+        zc::speck::LaneScratch scratch;
+        if (avx512) zc::speck::ecb_avx512(N, enc, rk, rounds, in, out, count, scratch);
+        else zc::speck::ecb_avx2(N, enc, rk, rounds, in, out, count, scratch);
+        zc::secure_wipe(rk, sizeof rk);
+        zc::secure_wipe(&scratch, sizeof scratch);
+        return 0;
+      }
+      for (std::size_t i = 0; i < count; ++i) {
+        if (enc) encrypt<rounds>(in + i * 2 * kBytes, K, out + i * 2 * kBytes);
+        else decrypt<rounds>(in + i * 2 * kBytes, K, out + i * 2 * kBytes);
+      }
+      return 0;
+    });
+  }
 };
 
 }  // namespace
@@ -229,3 +265,19 @@ ZC_SPECK_ENTRY_POINTS(24)
 ZC_SPECK_ENTRY_POINTS(32)
 ZC_SPECK_ENTRY_POINTS(48)
 ZC_SPECK_ENTRY_POINTS(64)
+
+namespace zc::speck {
+
+#define ZC_SPECK_BLOCKS(n)                                                                                  \
+  std::int32_t ecb_blocks(bool encrypt, const Speck<n>::Elem *K, std::uint32_t keySizeWords,               \
+                          const std::uint8_t *in, std::uint8_t *out, std::size_t blocks) noexcept {        \
+    return Speck<n>::blocks(encrypt, K, keySizeWords, in, out, blocks);                                    \
+  }
+ZC_SPECK_BLOCKS(16)
+ZC_SPECK_BLOCKS(24)
+ZC_SPECK_BLOCKS(32)
+ZC_SPECK_BLOCKS(48)
+ZC_SPECK_BLOCKS(64)
+#undef ZC_SPECK_BLOCKS
+
+}  // namespace zc::speck

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -132,6 +133,29 @@ TYPED_TEST(FieldVsGmp, WideValuesAndBytesReduce) {
     mpz_import(got.get_mpz_t(), back.size(), -1, 1, 0, 0, back.data());
     EXPECT_EQ(got, v % p) << m;
   }
+}
+
+// The product kernels on every size from 1 to 9 limbs, with all-ones limbs
+// (the largest column sums and carries) and random ones, against GMP.
+template <std::size_t n>
+void check_kernels(std::mt19937_64 &rng) {
+  for (int round = 0; round < 20; ++round) {
+    std::array<Limb, n> a, b;
+    for (std::size_t i = 0; i < n; ++i) {
+      a[i] = round == 0 ? ~Limb{0} : rng();
+      b[i] = round <= 1 ? ~Limb{0} : rng();
+    }
+    std::array<Limb, 2 * n> r;
+    zc::field::mul_n<n>(r.data(), a.data(), b.data());
+    EXPECT_EQ(to_mpz<2 * n>(r.data()), to_mpz<n>(a.data()) * to_mpz<n>(b.data())) << n << " limbs, mul";
+    zc::field::sqr_n<n>(r.data(), a.data());
+    EXPECT_EQ(to_mpz<2 * n>(r.data()), to_mpz<n>(a.data()) * to_mpz<n>(a.data())) << n << " limbs, sqr";
+  }
+}
+
+TEST(FieldKernels, ProductsMatchGmp) {
+  std::mt19937_64 rng(5);
+  [&]<std::size_t... I>(std::index_sequence<I...>) { (check_kernels<I + 1>(rng), ...); }(std::make_index_sequence<9>{});
 }
 
 }  // namespace

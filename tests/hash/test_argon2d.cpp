@@ -3,10 +3,26 @@
 #include <argon2.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "hash/argon2d_internal.h"
+#include "support/cpu_paths.h"
 #include "support/testutil.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZT_CLANG_ASAN 1
+#endif
+#endif
+#ifndef ZT_CLANG_ASAN
+#define ZT_CLANG_ASAN 0
+#endif
 
 namespace {
 
@@ -26,24 +42,19 @@ Bytes reference(std::uint32_t t, std::uint32_t m, const Bytes &pwd, const Bytes 
   return tag;
 }
 
-class Argon2dPath : public testing::TestWithParam<FillPath> {
- protected:
-  void SetUp() override {
-    if (!zc::argon2d::fill_path_supported(GetParam())) GTEST_SKIP() << "CPU lacks this path";
-  }
-  Bytes derive(std::uint32_t t, std::uint32_t m, const Bytes &pwd, const Bytes &salt, std::uint32_t taglen) {
-    Bytes tag(taglen);
-    EXPECT_EQ(zc::argon2d::derive(GetParam(), t, m, pwd.data(), static_cast<std::uint32_t>(pwd.size()),
-                                  salt.data(), tag.data(), taglen),
-              0);
-    return tag;
-  }
-};
+Bytes derive_with(FillPath path, std::uint32_t t, std::uint32_t m, const Bytes &pwd, const Bytes &salt,
+                  std::uint32_t taglen) {
+  Bytes tag(taglen);
+  EXPECT_EQ(zc::argon2d::derive(path, t, m, pwd.data(), static_cast<std::uint32_t>(pwd.size()), salt.data(),
+                                tag.data(), taglen),
+            0);
+  return tag;
+}
 
 // Memory 8 (two blocks a segment), 10 and 11 (eight blocks, H0 over the
 // requested size) and 32; tags of one BLAKE2b (4, 64) and of the H' chain
 // (65: a 32-byte part and a 33-byte digest; 1024); salts with zero bytes.
-TEST_P(Argon2dPath, MatchesLibargon2) {
+void check_small_memories(FillPath path) {
   const Bytes salts[] = {Bytes(16, 0), pattern(16, 0x40, 0)};  // the second holds zeros every fourth byte
   const Bytes passwords[] = {zt::bytes_of(""), zt::bytes_of("password"), pattern(100, 29, 0)};
   int row = 0;
@@ -53,32 +64,57 @@ TEST_P(Argon2dPath, MatchesLibargon2) {
         const Bytes &salt = salts[row % 2];
         const Bytes &pwd = passwords[row % 3];
         ++row;
-        EXPECT_EQ(zt::hex(derive(t, m, pwd, salt, taglen)), zt::hex(reference(t, m, pwd, salt, taglen)))
+        EXPECT_EQ(zt::hex(derive_with(path, t, m, pwd, salt, taglen)), zt::hex(reference(t, m, pwd, salt, taglen)))
             << "t=" << t << " m=" << m << " tag=" << taglen << " pwd=" << pwd.size();
       }
     }
   }
 }
 
-// Larger memories: many blocks per segment, a size that is not a multiple of
-// 4, and one big enough for the huge-page allocation.
-TEST_P(Argon2dPath, MatchesLibargon2OnLargerMemory) {
+// Larger memories: many blocks per segment, a size that is not a multiple
+// of 4, and sizes that take the separately mapped huge-page memory.
+void check_larger_memories(FillPath path) {
   const Bytes pwd = zt::bytes_of("correct horse battery staple"), salt = pattern(16, 7, 0);
-  EXPECT_EQ(derive(2, 1027, pwd, salt, 32), reference(2, 1027, pwd, salt, 32));
-  EXPECT_EQ(derive(1, 4096, pwd, salt, 32), reference(1, 4096, pwd, salt, 32));
+  EXPECT_EQ(derive_with(path, 2, 1027, pwd, salt, 32), reference(2, 1027, pwd, salt, 32));
+  EXPECT_EQ(derive_with(path, 1, 4096, pwd, salt, 32), reference(1, 4096, pwd, salt, 32));
+  EXPECT_EQ(derive_with(path, 1, 6147, pwd, salt, 16), reference(1, 6147, pwd, salt, 16));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryFillPath, Argon2dPath,
-                         testing::Values(FillPath::portable, FillPath::sse2, FillPath::avx2, FillPath::avx512),
-                         [](const testing::TestParamInfo<FillPath> &info) {
-                           return std::string(zc::argon2d::fill_path_name(info.param));
-                         });
+// The entry point on every CPU path that changes its filling (AVX-512,
+// AVX2, and SSE2 as the floor of x86-64), chosen through the CPU-feature
+// module exactly as callers get it.
+std::vector<zt::CpuPath> argon2d_paths() {
+  std::vector<zt::CpuPath> out;
+  std::vector<FillPath> seen;
+  for (const zt::CpuPath &path : zt::cpu_paths()) {
+    zt::CpuPathScope scope(path.disabled);
+    const FillPath fill = zc::argon2d::fastest_fill_path();
+    if (std::find(seen.begin(), seen.end(), fill) != seen.end()) continue;
+    seen.push_back(fill);
+    out.push_back(path);
+  }
+  return out;
+}
 
-TEST(Argon2d, EntryPointMatchesLibargon2) {
+class Argon2dPaths : public zt::CpuPathTest {};
+INSTANTIATE_TEST_SUITE_P(Paths, Argon2dPaths, testing::ValuesIn(argon2d_paths()), zt::cpu_path_label);
+
+TEST_P(Argon2dPaths, MatchesLibargon2) { check_small_memories(zc::argon2d::fastest_fill_path()); }
+TEST_P(Argon2dPaths, MatchesLibargon2OnLargerMemory) { check_larger_memories(zc::argon2d::fastest_fill_path()); }
+
+TEST_P(Argon2dPaths, EntryPointMatchesLibargon2) {
   const Bytes pwd = zt::bytes_of("password"), salt = pattern(16, 3, 1);
   Bytes tag(32);
   ASSERT_EQ(Argon2_KeyDerivation(3, 64, pwd.data(), 8, salt.data(), tag.data(), 32), 0);
   EXPECT_EQ(tag, reference(3, 64, pwd, salt, 32));
+  ASSERT_EQ(Argon2_KeyDerivation(1, 2048, pwd.data(), 8, salt.data(), tag.data(), 32), 0);
+  EXPECT_EQ(tag, reference(1, 2048, pwd, salt, 32));
+}
+
+// The plain C filling, which no CPU setting selects (SSE2 is always there).
+TEST(Argon2d, PortableFillingMatchesLibargon2) {
+  check_small_memories(FillPath::portable);
+  check_larger_memories(FillPath::portable);
 }
 
 // Checks run in this order and leave the caller's output untouched.
@@ -103,6 +139,39 @@ TEST(Argon2d, ErrorsInTheirOrder) {
         << c.counter << " " << c.memory << " " << c.outlen;
     EXPECT_EQ(out, Bytes(8, 0xa5));
   }
+}
+
+// Under an address-space limit the block memory cannot be had: -1402, the
+// output untouched, and nothing kept from the attempt, so derivations that
+// fit still run, as often as before. In a child process, which the limit
+// does not outlive.
+TEST(Argon2dDeathTest, FailedAllocationReturnsItsCodeAndKeepsNothing) {
+#if defined(__SANITIZE_ADDRESS__) || ZT_CLANG_ASAN
+  GTEST_SKIP() << "AddressSanitizer reserves address space of its own";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto in_child = [] {
+    long pages = 0;
+    if (std::FILE *f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    if (pages == 0) std::_Exit(2);
+    const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (rlim_t{40} << 20);
+    const rlimit rl{limit, limit};
+    if (setrlimit(RLIMIT_AS, &rl) != 0) std::_Exit(3);
+    const std::uint8_t salt[16] = {1, 2, 3};
+    std::uint8_t out[16];
+    for (int round = 0; round < 3; ++round) {
+      std::memset(out, 0xA5, sizeof out);
+      if (Argon2_KeyDerivation(1, 64 << 10, nullptr, 0, salt, out, sizeof out) != -1402) std::_Exit(4);
+      for (std::uint8_t x : out)
+        if (x != 0xA5) std::_Exit(5);
+      if (Argon2_KeyDerivation(1, 16 << 10, nullptr, 0, salt, out, sizeof out) != 0) std::_Exit(6);
+    }
+    std::_Exit(0);
+  };
+  EXPECT_EXIT(in_child(), testing::ExitedWithCode(0), "");
 }
 
 TEST(Argon2d, NullOutputRunsAndReportsSuccess) {

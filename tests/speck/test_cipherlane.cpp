@@ -11,6 +11,7 @@
 #include <random>
 
 #include "speck_forms.h"
+#include "speck_paths.h"
 #include "support/testutil.h"
 
 namespace {
@@ -32,33 +33,48 @@ const std::uint8_t *ptr(const Bytes &v) {
   return v.empty() ? &none : v.data();
 }
 
-TEST(CipherlaneBuffers, EcbWithoutPaddingGivesThePublishedVectors) {
+// The suites below that handle runs of blocks run on every SPECK path: the
+// AVX-512 and AVX2 lanes and the one-block code.
+class CipherlanePaths : public zt::CpuPathTest {};
+ZT_INSTANTIATE_SPECK_PATHS(CipherlanePaths);
+
+// Each vector alone, and as a run of copies long enough for the vector
+// paths (which must give the vector's block in every lane).
+TEST_P(CipherlanePaths, EcbWithoutPaddingGivesThePublishedVectors) {
   const auto vectors = zt::read_vectors(ZC_TEST_DATA_DIR "/speck_vectors.txt");
   ASSERT_EQ(vectors.size(), 10u);
   for (auto v : vectors) {
     const std::uint32_t n = std::stoul(v["N"]), m = std::stoul(v["M"]);
-    SCOPED_TRACE(testing::Message() << "n=" << n << " m=" << m);
     const Bytes key = reversed(v["Key"]), plain = reversed(v["Plain"]), cipher = reversed(v["Cipher"]);
-    const auto len = static_cast<std::uint32_t>(plain.size());
-    Bytes out(len), back(len);
-    ASSERT_EQ(SPECK_ECB_EncryptBinaryBuffer_nopadd(plain.data(), len, out.data(), key.data(), n, m), 0);
-    EXPECT_EQ(zt::hex(out), zt::hex(cipher));
-    ASSERT_EQ(SPECK_ECB_DecryptBinaryBuffer_nopadd(cipher.data(), len, back.data(), key.data(), n, m), 0);
-    EXPECT_EQ(zt::hex(back), zt::hex(plain));
+    for (std::size_t copies : {1u, 77u}) {
+      SCOPED_TRACE(testing::Message() << "n=" << n << " m=" << m << " copies=" << copies);
+      Bytes plains, ciphers;
+      for (std::size_t i = 0; i < copies; ++i) {
+        plains.insert(plains.end(), plain.begin(), plain.end());
+        ciphers.insert(ciphers.end(), cipher.begin(), cipher.end());
+      }
+      const auto len = static_cast<std::uint32_t>(plains.size());
+      Bytes out(len), back(len);
+      ASSERT_EQ(SPECK_ECB_EncryptBinaryBuffer_nopadd(plains.data(), len, out.data(), key.data(), n, m), 0);
+      EXPECT_EQ(zt::hex(out), zt::hex(ciphers));
+      ASSERT_EQ(SPECK_ECB_DecryptBinaryBuffer_nopadd(ciphers.data(), len, back.data(), key.data(), n, m), 0);
+      EXPECT_EQ(zt::hex(back), zt::hex(plains));
+    }
   }
 }
 
 // Every named buffer and string member, every word size, at the lengths
-// where padding and block handling change: 0, 1, b-1, b, b+1 and several
-// blocks (whole-block lengths only for the _nopadd forms).
-TEST(CipherlaneBuffers, EveryFormMatchesTheReferenceAndRoundTrips) {
+// where padding and block handling change: 0, 1, b-1, b, b+1, several
+// blocks, and a run of blocks that is not a multiple of any lane count
+// (whole-block lengths only for the _nopadd forms).
+TEST_P(CipherlanePaths, EveryFormMatchesTheReferenceAndRoundTrips) {
   std::mt19937 rng(1);
   for (const WordSize &w : word_sizes()) {
     const std::size_t b = w.b();
     const Bytes key = key_for(w, rng), iv = random_bytes(b, rng);
     for (const Form &f : all_forms()) {
-      const std::vector<std::size_t> lengths =
-          f.pad ? std::vector<std::size_t>{0, 1, b - 1, b, b + 1, 7 * b + 3} : std::vector<std::size_t>{0, b, 7 * b};
+      const std::vector<std::size_t> lengths = f.pad ? std::vector<std::size_t>{0, 1, b - 1, b, b + 1, 7 * b + 3, 141 * b + 5}
+                                                     : std::vector<std::size_t>{0, b, 7 * b, 141 * b};
       for (std::size_t len : lengths) {
         SCOPED_TRACE(testing::Message() << f.name() << " n=" << w.n << " len=" << len);
         const Bytes msg = random_bytes(len, rng);
@@ -235,6 +251,51 @@ TEST(CipherlaneBuffers, AgreesWithCryptoppOnCbcAndOfb) {
   check_against_cryptopp<CryptoPP::SPECK64>({32, 3}, rng);
   check_against_cryptopp<CryptoPP::SPECK128>({64, 2}, rng);
   check_against_cryptopp<CryptoPP::SPECK128>({64, 4}, rng);
+}
+
+// The modes whose blocks are independent, on long runs, against Crypto++'s
+// ECB and CBC objects: ECB both ways and CBC decryption through the buffer
+// members, and CBC decryption in place through the multi-block step, over
+// several of its internal batches.
+template <class Cipher>
+void check_runs_against_cryptopp(const WordSize &w, std::mt19937 &rng) {
+  const std::size_t b = w.b();
+  for (std::size_t blocks : {5u, 64u, 333u}) {
+    SCOPED_TRACE(testing::Message() << "n=" << w.n << " m=" << w.m << " blocks=" << blocks);
+    const Bytes key = key_for(w, rng), iv = random_bytes(b, rng), msg = random_bytes(blocks * b, rng);
+    const auto len = static_cast<std::uint32_t>(msg.size());
+    Bytes ecb(len), cbc(len), ours(len);
+    typename CryptoPP::ECB_Mode<Cipher>::Encryption(key.data(), key.size()).ProcessData(ecb.data(), msg.data(), len);
+    typename CryptoPP::CBC_Mode<Cipher>::Encryption(key.data(), key.size(), iv.data())
+        .ProcessData(cbc.data(), msg.data(), len);
+    ASSERT_EQ(SPECK_ECB_EncryptBinaryBuffer_nopadd(msg.data(), len, ours.data(), key.data(), w.n, w.m), 0);
+    EXPECT_EQ(zt::hex(ours), zt::hex(ecb));
+    ASSERT_EQ(SPECK_ECB_DecryptBinaryBuffer_nopadd(ecb.data(), len, ours.data(), key.data(), w.n, w.m), 0);
+    EXPECT_EQ(ours, msg);
+    ASSERT_EQ(SPECK_CBC_DecryptBinaryBuffer_nopadd(cbc.data(), len, ours.data(), key.data(), iv.data(), w.n, w.m), 0);
+    EXPECT_EQ(ours, msg);
+
+    Bytes in_place = cbc, chain = iv;
+    if constexpr (Cipher::BLOCKSIZE == 8) {
+      std::uint32_t K32[SPECK32_ROUNDKEYS];
+      ASSERT_EQ(SPECK32_KeyExpansion(key.data(), w.m, K32), 0);
+      ASSERT_EQ(InvSeveralBlockCBC32_speck(in_place.data(), len, in_place.data(), K32, w.m, chain.data()), 0);
+    } else {
+      std::uint64_t K64[SPECK64_ROUNDKEYS];
+      ASSERT_EQ(SPECK64_KeyExpansion(key.data(), w.m, K64), 0);
+      ASSERT_EQ(InvSeveralBlockCBC64_speck(in_place.data(), len, in_place.data(), K64, w.m, chain.data()), 0);
+    }
+    EXPECT_EQ(in_place, msg);
+    EXPECT_EQ(chain, Bytes(cbc.end() - static_cast<std::ptrdiff_t>(b), cbc.end()));
+  }
+}
+
+TEST_P(CipherlanePaths, LongRunsAgreeWithCryptopp) {
+  std::mt19937 rng(8);
+  check_runs_against_cryptopp<CryptoPP::SPECK64>({32, 3}, rng);
+  check_runs_against_cryptopp<CryptoPP::SPECK64>({32, 4}, rng);
+  check_runs_against_cryptopp<CryptoPP::SPECK128>({64, 2}, rng);
+  check_runs_against_cryptopp<CryptoPP::SPECK128>({64, 3}, rng);
 }
 
 // Argument errors come before anything is written, in the documented
@@ -455,6 +516,41 @@ void check_steps(std::uint32_t m, std::mt19937 &rng) {
   EXPECT_EQ(ecb_back, msg);
   EXPECT_EQ(S::several_ecb(msg.data(), b32 + 1, ecb_back.data(), K, m), -608);
 
+  // Runs long enough for the vector paths, in place and with the output one
+  // block behind or ahead of the input. Whatever the overlap, the bytes are
+  // those of one-block steps taken in order, each block read just before
+  // its result is stored (ahead, each result is the next block's input).
+  constexpr std::size_t kRun = 45;
+  const auto run_len = static_cast<std::uint32_t>(kRun * b);
+  const Bytes run = random_bytes(kRun * b, rng);
+  for (const bool cbc : {false, true}) {
+    for (const std::ptrdiff_t shift : {std::ptrdiff_t{0}, -std::ptrdiff_t(b), std::ptrdiff_t(b)}) {
+      SCOPED_TRACE(testing::Message() << (cbc ? "CBC" : "ECB") << " decryption, output shifted by " << shift);
+      const std::size_t in_at = shift < 0 ? b : 0, out_at = static_cast<std::size_t>(std::ptrdiff_t(in_at) + shift);
+      Bytes expect(run.size() + b), chain_expect = iv;
+      std::copy(run.begin(), run.end(), expect.begin() + static_cast<std::ptrdiff_t>(in_at));
+      for (std::size_t k = 0; k < run.size(); k += b) {
+        Bytes block(expect.begin() + static_cast<std::ptrdiff_t>(in_at + k),
+                    expect.begin() + static_cast<std::ptrdiff_t>(in_at + k + b)),
+            plain(b);
+        ASSERT_EQ(cbc ? S::inv_cbc(block.data(), plain.data(), K, m, chain_expect.data())
+                      : S::inv_ecb(block.data(), plain.data(), K, m),
+                  0);
+        std::copy(plain.begin(), plain.end(), expect.begin() + static_cast<std::ptrdiff_t>(out_at + k));
+      }
+      Bytes buf(run.size() + b), chain = iv;
+      std::copy(run.begin(), run.end(), buf.begin() + static_cast<std::ptrdiff_t>(in_at));
+      ASSERT_EQ(cbc ? S::inv_several_cbc(buf.data() + in_at, run_len, buf.data() + out_at, K, m, chain.data())
+                    : S::inv_several_ecb(buf.data() + in_at, run_len, buf.data() + out_at, K, m),
+                0);
+      EXPECT_EQ(zt::hex(buf), zt::hex(expect));
+      EXPECT_EQ(chain, chain_expect);
+    }
+  }
+  Bytes ecb_run(run.size());
+  ASSERT_EQ(S::several_ecb(run.data(), run_len, ecb_run.data(), K, m), 0);
+  EXPECT_EQ(ecb_run, reference_encrypt({0, false, false}, w, key, iv, run));
+
   // One-block steps: CBC encryption overwrites P with P xor copy_IV; OFB
   // encryption and decryption are one function.
   Bytes p(msg.begin(), msg.begin() + static_cast<std::ptrdiff_t>(b)), c(b), d(b), chain = iv;
@@ -478,7 +574,7 @@ void check_steps(std::uint32_t m, std::mt19937 &rng) {
   EXPECT_EQ(S::cbc(p.data(), c.data(), K, m, nullptr), -601);
 }
 
-TEST(CipherlaneSteps, EveryWordSize) {
+TEST_P(CipherlanePaths, StepsForEveryWordSize) {
   std::mt19937 rng(5);
   check_steps<16>(4, rng);
   check_steps<24>(3, rng);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "speck_forms.h"
+#include "speck_paths.h"
 #include "support/testutil.h"
 
 namespace {
@@ -79,8 +80,12 @@ TEST(CipherlaneFiles, EveryFormGivesTheBufferBytes) {
 // Every whole chunk and the tail are each processed exactly once, with the
 // chaining value carried across: a message of exactly one or two chunks
 // (padding then fills a block of its own), one block more, and one byte
-// short of a chunk.
-TEST(CipherlaneFiles, ChunkBoundaries) {
+// short of a chunk. On every SPECK path, since the chunks of ECB and of CBC
+// decryption go through the vector lanes in place.
+class CipherlaneFilePaths : public zt::CpuPathTest {};
+ZT_INSTANTIATE_SPECK_PATHS(CipherlaneFilePaths);
+
+TEST_P(CipherlaneFilePaths, ChunkBoundaries) {
   std::mt19937 rng(22);
   zt::TempDir dir;
   for (const WordSize &w : {WordSize{16, 4}, WordSize{48, 2}, WordSize{64, 2}}) {
