@@ -53,8 +53,10 @@ run_fuzzers() {  # run_fuzzers <build dir> <seconds>
   while read -r target; do
     [ -n "$target" ] || continue
     mkdir -p "$work/$target"
+    local seeds=()
+    [ -d "tests/fuzz/corpus/$target" ] && seeds=("tests/fuzz/corpus/$target")
     if "$dir/tests/fuzz/$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
-        -artifact_prefix="$dir/fuzz-artifacts/$target-" "$work/$target" "tests/fuzz/corpus/$target" \
+        -artifact_prefix="$dir/fuzz-artifacts/$target-" "$work/$target" "${seeds[@]}" \
         >"$work/$target.log" 2>&1; then
       echo "fuzz $target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$') runs, ok"
     else
