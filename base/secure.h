@@ -26,9 +26,13 @@ inline void secure_wipe_object(T &object) noexcept {
   secure_wipe(&object, sizeof(T));
 }
 
-// Barrier that stops the compiler from reasoning about a mask's value, so
-// the branch-free code below stays branch-free.
-inline std::uint32_t ct_value_barrier(std::uint32_t x) noexcept {
+// Barrier that stops the compiler from reasoning about a value (a mask, a
+// secret word), so the branch-free code around it stays branch-free: knowing
+// that a mask is 0 or all ones, clang turns `a & mask` into a branch or a
+// load through a chosen pointer.
+template <class W>
+inline W ct_value_barrier(W x) noexcept {
+  static_assert(std::is_integral_v<W>);
   __asm__("" : "+r"(x));
   return x;
 }
@@ -64,6 +68,7 @@ void ct_declassify(const void *p, std::size_t n) noexcept;
 template <class W>
 inline W ct_select(W mask, W a, W b) noexcept {
   static_assert(std::is_unsigned_v<W>);
+  mask = ct_value_barrier(mask);
   return static_cast<W>((a & mask) | (b & ~mask));
 }
 
@@ -72,7 +77,7 @@ template <class W>
 inline void ct_swap(W mask, W *a, W *b, std::size_t n) noexcept {
   static_assert(std::is_unsigned_v<W>);
   for (std::size_t i = 0; i < n; ++i) {
-    const W t = static_cast<W>((a[i] ^ b[i]) & mask);
+    const W t = static_cast<W>((a[i] ^ b[i]) & ct_value_barrier(mask));
     a[i] ^= t;
     b[i] ^= t;
   }
