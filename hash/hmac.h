@@ -91,14 +91,18 @@ class Hmac {
     std::uint8_t local[kMaxBlock];
     if (L <= sizeof local) {
       mac(msg, n, local);
-      const bool same = ct_equal(local, expected, L);
+      bool same = ct_equal(local, expected, L);
       secure_wipe(local, L);
+      // The verdict is what the caller learns: from here it may be branched on.
+      ct_declassify(&same, sizeof same);
       return same ? Verdict::match : Verdict::mismatch;
     }
     WipedBuffer heap(L);
     if (!heap.ok()) return Verdict::no_memory;
     mac(msg, n, heap.data());
-    return ct_equal(heap.data(), expected, L) ? Verdict::match : Verdict::mismatch;
+    bool same = ct_equal(heap.data(), expected, L);
+    ct_declassify(&same, sizeof same);
+    return same ? Verdict::match : Verdict::mismatch;
   }
 
  private:
