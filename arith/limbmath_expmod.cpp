@@ -110,6 +110,13 @@ template <bn::WordRecord R>
   store_result(res, o.r, k);
 }
 
+// The shortcut tests' answers are public (the caller learns them from the
+// result anyway); only the answer may steer a branch, not the words read.
+inline std::uint32_t public_answer(std::uint32_t mask) {
+  zc::ct_declassify(&mask, sizeof mask);
+  return mask;
+}
+
 // Whether the Barrett forms refuse the base: its first square (of the
 // unreduced base) must have at most 2k + 1 words, that is a^2 < 2^(64k + 32),
 // which holds exactly when a < 2^(32k + 16). Read without a branch on the
@@ -120,7 +127,7 @@ bool base_too_long_for_barrett(const R &a, std::uint32_t k) {
   if (len <= k) return false;
   std::uint32_t high = a.tab[k] >> 16;
   for (std::uint32_t i = k + 1; i < len; ++i) high |= a.tab[i];
-  return zc::ct_mask_nonzero(high) != 0;
+  return public_answer(zc::ct_mask_nonzero(high)) != 0;
 }
 
 // All ones when r is zero, or when it is one (word 0 is 1, whatever the
@@ -130,13 +137,13 @@ template <bn::WordRecord R>
 std::uint32_t zero_mask(const R &r) {
   std::uint32_t acc = 0;
   for (std::uint32_t i = 0; i < bn::stored_length(r); ++i) acc |= r.tab[i];
-  return zc::ct_mask_zero(acc);
+  return public_answer(zc::ct_mask_zero(acc));
 }
 template <bn::WordRecord R>
 std::uint32_t one_mask(const R &r) {
   std::uint32_t acc = r.tab[0] ^ 1u;
   for (std::uint32_t i = 1; i < bn::stored_length(r); ++i) acc |= r.tab[i];
-  return zc::ct_mask_zero(acc);
+  return public_answer(zc::ct_mask_zero(acc));
 }
 
 // a^e mod m for any modulus of k words on the Barrett context, the base
