@@ -4,6 +4,10 @@
 #   ./build.sh demo    build hashdemo and run it
 #   ./build.sh test    build everything and run every test
 #   ./build.sh asan    build and run the tests under AddressSanitizer + UBSan
+#   ./build.sh clang   build with clang and run the tests
+#   ./build.sh fuzz [seconds]
+#                      build the libFuzzer targets with clang and run each one
+#                      for a few seconds (5 by default) from its seed corpus
 #   ./build.sh bench   build and run the benchmarks (ours against OpenSSL & co.)
 #
 # Missing Debian packages are installed first (apt-get, only when missing).
@@ -12,7 +16,7 @@ cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config python3 openssl
           libgtest-dev libbenchmark-dev libssl-dev libgmp-dev libargon2-dev libcrypto++-dev
-          libsodium-dev)
+          clang libclang-rt-14-dev valgrind libsodium-dev)
 
 ensure_packages() {
   local missing=()
@@ -39,6 +43,35 @@ run_tests() {  # run_tests <build dir>
   ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 1200
 }
 
+# Runs every fuzz target of <build dir> for <seconds> from a scratch copy of
+# its seed corpus (the committed seeds stay as they are); a crash, a failed
+# check or a hang fails the run and leaves the input in <build dir>/fuzz-artifacts.
+run_fuzzers() {  # run_fuzzers <build dir> <seconds>
+  local dir=$1 seconds=$2 failed=() work
+  work=$(mktemp -d)
+  mkdir -p "$dir/fuzz-artifacts"
+  while read -r target; do
+    [ -n "$target" ] || continue
+    mkdir -p "$work/$target"
+    local seeds=()
+    [ -d "tests/fuzz/corpus/$target" ] && seeds=("tests/fuzz/corpus/$target")
+    if "$dir/tests/fuzz/$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
+        -artifact_prefix="$dir/fuzz-artifacts/$target-" "$work/$target" "${seeds[@]}" \
+        >"$work/$target.log" 2>&1; then
+      echo "fuzz $target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$') runs, ok"
+    else
+      echo "fuzz $target: FAILED"
+      tail -n 40 "$work/$target.log"
+      failed+=("$target")
+    fi
+  done <"$dir/fuzz_targets.txt"
+  rm -rf "$work"
+  if [ ${#failed[@]} -ne 0 ]; then
+    echo "fuzz targets failed: ${failed[*]}"
+    return 1
+  fi
+}
+
 case "${1:-}" in
   demo)
     ensure_packages
@@ -54,9 +87,29 @@ case "${1:-}" in
     ;;
   asan)
     ensure_packages
-    configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZC_SANITIZE=ON -DZC_BUILD_BENCH=OFF
+    # -O1 with line tables: the usual sanitizer setting, and half the
+    # compile time of -O2 -g.
+    configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZC_SANITIZE=ON -DZC_BUILD_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
     cmake --build build-asan -j "$jobs"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+    ;;
+  clang)
+    ensure_packages
+    # The libraries as shipped (-O3), the test programs at -O1 to save time.
+    CC=clang CXX=clang++ configure build-clang -DCMAKE_BUILD_TYPE=Release -DZC_BUILD_BENCH=OFF \
+      -DZC_TEST_COMPILE_OPTIONS=-O1
+    cmake --build build-clang -j "$jobs"
+    run_tests build-clang
+    ;;
+  fuzz)
+    ensure_packages
+    CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZC_FUZZ=ON \
+      -DZC_BUILD_TESTS=OFF -DZC_BUILD_BENCH=OFF \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+    cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+    run_tests build-fuzz  # every seed once
+    run_fuzzers build-fuzz "${2:-5}"
     ;;
   bench)
     ensure_packages
@@ -67,7 +120,7 @@ case "${1:-}" in
     done
     ;;
   *)
-    sed -n '2,9p' "$0"
+    sed -n '2,13p' "$0"
     exit 2
     ;;
 esac

@@ -210,6 +210,8 @@ inline void divide_pow2_words(R &a, std::uint32_t k) noexcept {
 }
 
 // a := a * 2^(32*k); the length grows to Reallength + k when it was smaller.
+// A shift of the whole record or more leaves zero words (the value modulo
+// 2^(32*capacity)) without forming any address past the record.
 template <WordRecord R>
 inline void multiply_pow2_words(R &a, std::uint32_t k) noexcept {
   constexpr std::uint32_t n = capacity<R>;
@@ -217,9 +219,12 @@ inline void multiply_pow2_words(R &a, std::uint32_t k) noexcept {
   const std::uint64_t grown = std::uint64_t{len} + k;
   if (grown > a.length) recopy_new_length(a, static_cast<std::uint32_t>(std::min<std::uint64_t>(grown, n)));
   if (k == 0) return;
-  const std::uint32_t moved = k < n ? std::min(len, n - k) : 0;
-  std::memmove(a.tab + k, a.tab, std::size_t{moved} * sizeof(Word));
-  std::fill(a.tab, a.tab + std::min(k, n), Word{0});
+  if (k >= n) {
+    memset_zero(a);
+    return;
+  }
+  std::memmove(a.tab + k, a.tab, std::size_t{std::min(len, n - k)} * sizeof(Word));
+  std::fill(a.tab, a.tab + k, Word{0});
 }
 
 template <WordRecord R>

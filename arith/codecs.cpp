@@ -162,10 +162,10 @@ std::int32_t decode(const char *text, std::uint8_t *out) {
   if (first_above < decoded) return C::kNotThisCode;
 
   // Gathers the next `count` kept characters into the low bits of a word.
-  auto gather = [&s, &table](std::size_t count) {
+  auto gather = [&s](std::size_t count) {
     std::uint64_t bits = 0;
     for (std::size_t j = 0; j < count; ++s) {
-      const std::uint8_t v = table[*s];
+      const std::uint8_t v = kDecodeTable<C>[*s];
       if (v == kDrop) continue;
       bits = (bits << C::kBits) | v;
       ++j;

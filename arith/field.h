@@ -24,137 +24,27 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
+#include "arith/limbs.h"
 #include "base/secure.h"
 
 namespace zc::field {
 
-using Limb = std::uint64_t;
-using Wide = unsigned __int128;
+using Limb = limbs::Limb;
+using Wide = limbs::Wide;
 
 // ---- Fixed-count limb kernels ---------------------------------------------
-// Constant-time; inlined, so a compile-time n unrolls them. Masks are all
-// ones or all zeros.
+// The fixed-size forms of arith/limbs.h, constant-time: add_n<n>, sub_n<n>,
+// cmov_n<n>, mul_n<n> (r[0..2n) := a * b), sqr_n<n> (r[0..2n) := a^2).
+// Masks are all ones or all zeros.
 
-inline Limb mask_if_nonzero(Limb x) noexcept {
-  __asm__("" : "+r"(x));
-  return 0 - ((x | (0 - x)) >> 63);
-}
+using limbs::add_n;
+using limbs::cmov_n;
+using limbs::mul_n;
+using limbs::sqr_n;
+using limbs::sub_n;
 
-// r := a + b, returns the carry (0 or 1). r may alias a or b. On x86-64 the
-// carry-flag intrinsics give one add/adc chain; 128-bit sums would not.
-template <std::size_t n>
-inline Limb add_n(Limb *r, const Limb *a, const Limb *b) noexcept {
-#if defined(__x86_64__)
-  unsigned char c = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned long long s;
-    c = _addcarry_u64(c, a[i], b[i], &s);
-    r[i] = s;
-  }
-  return c;
-#else
-  Limb c = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide s = Wide{a[i]} + b[i] + c;
-    r[i] = static_cast<Limb>(s);
-    c = static_cast<Limb>(s >> 64);
-  }
-  return c;
-#endif
-}
-
-// r := a - b mod 2^(64n), returns the borrow (0 or 1). r may alias a or b.
-template <std::size_t n>
-inline Limb sub_n(Limb *r, const Limb *a, const Limb *b) noexcept {
-#if defined(__x86_64__)
-  unsigned char borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    unsigned long long d;
-    borrow = _subborrow_u64(borrow, a[i], b[i], &d);
-    r[i] = d;
-  }
-  return borrow;
-#else
-  Limb borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide d = Wide{a[i]} - b[i] - borrow;
-    r[i] = static_cast<Limb>(d);
-    borrow = static_cast<Limb>(d >> 64) & 1;
-  }
-  return borrow;
-#endif
-}
-
-// r := a when mask is set, else r unchanged.
-template <std::size_t n>
-inline void cmov_n(Limb *r, const Limb *a, Limb mask) noexcept {
-  for (std::size_t i = 0; i < n; ++i) r[i] ^= (r[i] ^ a[i]) & mask;
-}
-
-// Product scanning: column k of the product sums a[i]*b[k-i] into a 128-bit
-// accumulator with a third limb for its overflow, then moves on one limb.
-// The loops have fixed bounds and unroll completely, so the column sums stay
-// in registers (about twice as fast as row-by-row through memory).
-
-// r[0..2n) := a * b; r must not overlap a or b.
-template <std::size_t n>
-inline void mul_n(Limb *r, const Limb *a, const Limb *b) noexcept {
-  Wide acc = 0;
-  Limb over = 0;
-#pragma GCC unroll 32
-  for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
-    const std::size_t first = k < n ? 0 : k - n + 1;
-    const std::size_t last = k < n ? k : n - 1;
-#pragma GCC unroll 32
-    for (std::size_t i = first; i <= last; ++i) {
-      const Wide p = Wide{a[i]} * b[k - i];
-      acc += p;
-      over += static_cast<Limb>(acc < p);
-    }
-    r[k] = static_cast<Limb>(acc);
-    acc = (acc >> 64) | (Wide{over} << 64);
-    over = 0;
-  }
-  r[2 * n - 1] = static_cast<Limb>(acc);
-}
-
-// r[0..2n) := a^2: per column the cross products once, doubled, plus the
-// square on the diagonal; r must not overlap a.
-template <std::size_t n>
-inline void sqr_n(Limb *r, const Limb *a) noexcept {
-  Wide acc = 0;
-  Limb over = 0;
-#pragma GCC unroll 32
-  for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
-    const std::size_t first = k < n ? 0 : k - n + 1;
-    const std::size_t last = (k + 1) / 2;  // cross products a[i]*a[k-i] with i < k - i
-    Wide cross = 0;
-    Limb cross_over = 0;
-#pragma GCC unroll 32
-    for (std::size_t i = first; i < last; ++i) {
-      const Wide p = Wide{a[i]} * a[k - i];
-      cross += p;
-      cross_over += static_cast<Limb>(cross < p);
-    }
-    cross_over = (cross_over << 1) | static_cast<Limb>(cross >> 127);
-    cross <<= 1;
-    if (k % 2 == 0) {  // k is a loop constant once unrolled: no data-dependent branch
-      const Wide p = Wide{a[k / 2]} * a[k / 2];
-      cross += p;
-      cross_over += static_cast<Limb>(cross < p);
-    }
-    acc += cross;
-    over += cross_over + static_cast<Limb>(acc < cross);
-    r[k] = static_cast<Limb>(acc);
-    acc = (acc >> 64) | (Wide{over} << 64);
-    over = 0;
-  }
-  r[2 * n - 1] = static_cast<Limb>(acc);
-}
+inline Limb mask_if_nonzero(Limb x) noexcept { return limbs::mask_nonzero(x); }
 
 // Zeroes a small stack scratch array in line, without a call on the hot
 // path of every product; the empty asm that reads the array keeps the
@@ -201,11 +91,7 @@ constexpr std::array<Limb, n> pow2_mod(std::size_t k, const std::array<Limb, n> 
 }
 
 // -p0^(-1) mod 2^64 for odd p0 (Newton's iteration doubles the good bits).
-constexpr Limb neg_inverse(Limb p0) {
-  Limb inv = p0;  // correct to 3 bits for odd p0
-  for (int i = 0; i < 6; ++i) inv *= 2 - p0 * inv;
-  return 0 - inv;
-}
+constexpr Limb neg_inverse(Limb p0) { return limbs::neg_inverse(p0); }
 
 // p - k for a small k < p.
 template <std::size_t n>
@@ -261,37 +147,14 @@ struct Field {
     const Limb borrow = sub_n<N>(d.data(), t, p.data());
     // t >= p exactly when the carry is set or the subtraction did not borrow.
     const Limb take = mask_if_nonzero(carry | (borrow ^ 1));
-    for (std::size_t i = 0; i < N; ++i) {
-      // The empty asm keeps the select in scalar registers: vectorised, it
-      // reloads the limbs just stored as 16-byte pairs and stalls.
-      Limb m = take;
-      __asm__("" : "+r"(m));
-      r[i] = t[i] ^ ((t[i] ^ d[i]) & m);
-    }
+    for (std::size_t i = 0; i < N; ++i) r[i] = limbs::select(take, d[i], t[i]);
   }
 
   // Montgomery reduction of t < p·R (2N limbs): returns t / R mod p, fully
-  // reduced. Row i adds u·p so that limb i becomes zero; its carry, with the
-  // carry left pending by the row before, goes into limb i + N.
-  static Fe redc(const Limb *t_in) noexcept {
-    Limb t[2 * N];
-    for (std::size_t i = 0; i < 2 * N; ++i) t[i] = t_in[i];
-    Limb pending = 0;
-    for (std::size_t i = 0; i < N; ++i) {
-      const Limb u = t[i] * kMinv;
-      Limb c = 0;
-      for (std::size_t j = 0; j < N; ++j) {
-        const Wide s = Wide{u} * p[j] + t[i + j] + c;
-        t[i + j] = static_cast<Limb>(s);
-        c = static_cast<Limb>(s >> 64);
-      }
-      const Wide s = Wide{t[i + N]} + c + pending;
-      t[i + N] = static_cast<Limb>(s);
-      pending = static_cast<Limb>(s >> 64);
-    }
+  // reduced.
+  static Fe redc(const Limb *t) noexcept {
     Fe r;
-    subtract_p_if_above(r, t + N, pending);
-    wipe_scratch(t);
+    limbs::redc_rows<N>(r.data(), t, p.data(), kMinv);
     return r;
   }
 
@@ -306,6 +169,8 @@ struct Field {
     }
   }
 
+  // The product, then its reduction: with p a compile-time constant, the
+  // compiler folds the reduction's products by the limbs of p.
   static Fe mul(const Fe &a, const Fe &b) noexcept {
     Limb t[2 * N];
     mul_n<N>(t, a.data(), b.data());
@@ -335,7 +200,7 @@ struct Field {
     const Limb borrow = sub_n<N>(d.data(), a.data(), b.data());
     // Add p back when the subtraction went below zero.
     Fe pm;
-    const Limb mask = 0 - borrow;
+    const Limb mask = limbs::mask_bit(borrow);
     for (std::size_t i = 0; i < N; ++i) pm[i] = p[i] & mask;
     add_n<N>(d.data(), d.data(), pm.data());
     return d;
@@ -347,7 +212,7 @@ struct Field {
   static Fe half(const Fe &a) noexcept {
     Fe t;
     Fe pm;
-    const Limb mask = 0 - (a[0] & 1);
+    const Limb mask = limbs::mask_bit(a[0] & 1);
     for (std::size_t i = 0; i < N; ++i) pm[i] = p[i] & mask;
     const Limb carry = add_n<N>(t.data(), a.data(), pm.data());
     Fe r;
@@ -360,25 +225,19 @@ struct Field {
   static Limb is_zero_mask(const Fe &a) noexcept {
     Limb acc = 0;
     for (std::size_t i = 0; i < N; ++i) acc |= a[i];
-    return ~mask_if_nonzero(acc);
+    return limbs::mask_zero(acc);
   }
   // All ones when a equals b, else 0.
   static Limb eq_mask(const Fe &a, const Fe &b) noexcept {
     Limb acc = 0;
     for (std::size_t i = 0; i < N; ++i) acc |= a[i] ^ b[i];
-    return ~mask_if_nonzero(acc);
+    return limbs::mask_zero(acc);
   }
 
   // r := a when mask is set.
   static void cmov(Fe &r, const Fe &a, Limb mask) noexcept { cmov_n<N>(r.data(), a.data(), mask); }
   // Swaps a and b when mask is set.
-  static void cswap(Fe &a, Fe &b, Limb mask) noexcept {
-    for (std::size_t i = 0; i < N; ++i) {
-      const Limb t = (a[i] ^ b[i]) & mask;
-      a[i] ^= t;
-      b[i] ^= t;
-    }
-  }
+  static void cswap(Fe &a, Fe &b, Limb mask) noexcept { limbs::cswap_n(a.data(), b.data(), N, mask); }
 
   // a^e for a public exponent e of N limbs, by a 4-bit fixed window: the
   // sequence of squarings and products depends on e only.
@@ -412,14 +271,14 @@ struct Field {
       Limb t[2 * N];
       mul_n<N>(t, x, kR2.data());  // x·R^2 < R·p, as redc needs
       const Fe r = redc(t);
-      zc::secure_wipe(t, sizeof t);
+      wipe_scratch(t);
       return r;
     } else {
       Limb t[2 * N] = {};
       for (std::size_t i = 0; i < N; ++i) t[i] = x[i];
       Fe r;
       P::reduce(r.data(), t);
-      zc::secure_wipe(t, sizeof t);
+      limbs::wipe_n(t, 2 * N);
       return r;
     }
   }

@@ -1,23 +1,26 @@
 // Entry points of the integer library: modular exponentiation.
 //
-// Odd moduli go through Montgomery arithmetic on 64-bit limbs
-// (bigint_mont.h): the plain form with a sliding window, the always form
-// with a Montgomery ladder. Even moduli go through Barrett reduction: the
-// plain form right to left on records, the always form on limbs with a
-// fixed-length Barrett step. The shortcuts (exponent 0 or 1, base 0 or 1,
-// modulus 0 or 1) answer first, in each function's own order.
+// The records meet the arithmetic core only here: the modulus, the base and
+// the exponent are loaded into 64-bit limbs once, the power runs on a
+// context built for the modulus, and the result is stored once. Odd moduli
+// take the Montgomery context (montgomery.h), even ones the Barrett context
+// (barrett.h); the plain forms use the sliding-window power, the always forms
+// the constant-time fixed-window power. The shortcuts (exponent 0 or 1, base
+// 0 or 1, modulus 0 or 1) answer first, on the records, in each function's
+// own order.
 #include <algorithm>
 #include <cstring>
 
+#include "arith/barrett.h"
 #include "arith/bigint_div.h"
-#include "arith/bigint_mont.h"
 #include "arith/limbmath.h"
+#include "arith/limbs.h"
+#include "arith/montgomery.h"
 #include "base/secure.h"
 
 namespace bn = zc::bignum;
-namespace mont = zc::bignum::mont;
 using bn::Word;
-using mont::Limb;
+using zc::limbs::Limb;
 
 namespace {
 
@@ -26,10 +29,12 @@ namespace {
 template <class R>
 constexpr std::uint32_t kMaxModWords = (bn::capacity<R> - 1) / 2;
 
+// Limbs of a record's words, and of its widest base (k + 1 words).
 template <class R>
-constexpr std::size_t kLimbs = (kMaxModWords<R> + 1) / 2;
+constexpr std::size_t kRecordLimbs = (bn::capacity<R> + 1) / 2;
 
-static_assert(kLimbs<intbase32> <= mont::kMaxLimbs && kLimbs<intbase32ecc> <= mont::kMaxLimbs);
+static_assert((kMaxModWords<intbase32> + 1) / 2 <= zc::mont::kMaxLimbs);
+static_assert((kMaxModWords<intbase32> + 1) / 2 <= zc::barrett::kMaxLimbs);
 
 template <bn::WordRecord R>
 void set_small(R &r, Word value) {
@@ -37,7 +42,7 @@ void set_small(R &r, Word value) {
   bn::finish(r, 1, false);
 }
 
-// dst[0..n) := the limbs of the first `words` words of src (zero-padded).
+// dst[0..n) := the limbs of the first `words` words of src, zero-padded.
 void load_limbs(Limb *dst, std::size_t n, const Word *src, std::uint32_t words) {
   std::fill(dst, dst + n, Limb{0});
   std::memcpy(dst, src, std::size_t{words} * sizeof(Word));
@@ -58,232 +63,112 @@ void store_result(R &res, const Limb *v, std::uint32_t k) {
   res.negative = false;
 }
 
-// The odd modulus of a Montgomery exponentiation with its constants.
+// The operands of one exponentiation in limbs, wiped when done: the modulus
+// (k significant words, n limbs), the base and the exponent.
 template <class R>
-struct MontModulus {
-  static constexpr std::size_t kMax = kLimbs<R>;
-  std::uint32_t k;  // significant words of the modulus
-  std::size_t n;    // limbs
-  Limb minv;        // -m^(-1) mod 2^64
-  Limb m[kMax];
-  Limb one[kMax];  // R mod m, the Montgomery form of 1
-  Limb rr[kMax];   // R^2 mod m
-
-  // mod is odd with k significant words, k at most kMaxModWords<R>.
-  [[gnu::noinline]] void init(const R &mod, std::uint32_t words) {
-    k = words;
-    n = (k + 1) / 2;
-    load_limbs(m, n, mod.tab, k);
-    // m' = -mod^(-1) mod 2^32 from the inverse of the low word modulo 2^32,
-    // then lifted to 64 bits for the limb kernels.
-    const std::int64_t v = InverseModulo_int64(mod.tab[0], std::uint64_t{1} << 32);
-    const std::uint32_t inv32 = static_cast<std::uint32_t>(v);  // v mod 2^32
-    minv = mont::neg_inverse_from32(m[0], inv32);
-    Word rem[bn::capacity<R>];
-    bn::pow2_divmod<bn::capacity<R>>(static_cast<std::uint32_t>(2 * n), mod.tab, k, nullptr, rem);
-    load_limbs(one, n, rem, k);
-    bn::pow2_divmod<bn::capacity<R>>(static_cast<std::uint32_t>(4 * n), mod.tab, k, nullptr, rem);
-    load_limbs(rr, n, rem, k);
-  }
-
-  // out := a * R mod m from the low k words of a (a < b^k <= R, as the
-  // Montgomery product requires of its first factor).
-  void to_montgomery(Limb *out, const R &a) const {
-    Limb low[kMax];
-    load_limbs(low, n, a.tab, std::min(k, bn::stored_length(a)));
-    mont::mul(out, low, rr, m, minv, n);
-  }
-
-  // res := v / R mod m, the plain value of a Montgomery form.
-  [[gnu::noinline]] void to_record(R &res, const Limb *v) const {
-    Limb unit[kMax] = {1};
-    Limb out[kMax];
-    mont::mul(out, v, unit, m, minv, n);
-    store_result(res, out, k);
-  }
-};
-
-// a^e mod m, left to right with a sliding window of up to 4 bits over the
-// odd powers a, a^3, ..., a^15.
-template <bn::WordRecord R>
-[[gnu::noinline]] void exp_odd_window(const R &a, const R &e, const R &mod, std::uint32_t k, R &res) {
-  constexpr std::size_t kMax = kLimbs<R>;
-  constexpr int kWindow = 4;
-  MontModulus<R> M;
-  M.init(mod, k);
-  const std::size_t n = M.n;
-  Limb table[1 << (kWindow - 1)][kMax];
-  Limb a2[kMax], acc[kMax];
-  M.to_montgomery(table[0], a);
-  mont::sqr(a2, table[0], M.m, M.minv, n);
-  for (int i = 1; i < (1 << (kWindow - 1)); ++i) mont::mul(table[i], table[i - 1], a2, M.m, M.minv, n);
-  std::memcpy(acc, M.one, n * sizeof(Limb));
-  bool started = false;
-  std::int64_t i = bn::bit_length(e) - 1;
-  while (i >= 0) {
-    if (!bn::test_bit(e, static_cast<std::uint32_t>(i))) {
-      if (started) mont::sqr(acc, acc, M.m, M.minv, n);
-      --i;
-      continue;
-    }
-    // The window [low, i]: at most kWindow bits, ending on a set bit.
-    std::int64_t low = std::max<std::int64_t>(i - kWindow + 1, 0);
-    while (!bn::test_bit(e, static_cast<std::uint32_t>(low))) ++low;
-    unsigned value = 0;
-    for (std::int64_t j = i; j >= low; --j) {
-      value = (value << 1) | (bn::test_bit(e, static_cast<std::uint32_t>(j)) ? 1u : 0u);
-      if (started) mont::sqr(acc, acc, M.m, M.minv, n);
-    }
-    if (started) {
-      mont::mul(acc, acc, table[value >> 1], M.m, M.minv, n);
-    } else {
-      std::memcpy(acc, table[value >> 1], n * sizeof(Limb));
-      started = true;
-    }
-    i = low - 1;
-  }
-  M.to_record(res, acc);
-  zc::secure_wipe(table, sizeof table);
-  zc::secure_wipe(acc, sizeof acc);
-}
-
-// a^e mod m by a Montgomery ladder in constant time: one product and one
-// square per bit over all 32 * (stored length of e) bits, the roles of the
-// two accumulators exchanged by a masked swap, never by a branch. High zero
-// bits leave the ladder at (1, a), so they do not change the result.
-template <bn::WordRecord R>
-[[gnu::noinline]] void exp_odd_ladder(const R &a, const R &e, const R &mod, std::uint32_t k, R &res) {
-  constexpr std::size_t kMax = kLimbs<R>;
-  MontModulus<R> M;
-  M.init(mod, k);
-  const std::size_t n = M.n;
-  Limb r0[kMax], r1[kMax];
-  std::memcpy(r0, M.one, n * sizeof(Limb));
-  M.to_montgomery(r1, a);
-  Limb swapped = 0;
-  for (std::uint32_t i = 32 * bn::stored_length(e); i-- != 0;) {
-    const Limb bit = (e.tab[i / 32] >> (i % 32)) & 1;
-    zc::ct_swap(mont::mask_from_bit(bit ^ swapped), r0, r1, n);
-    swapped = bit;
-    mont::mul(r1, r0, r1, M.m, M.minv, n);
-    mont::sqr(r0, r0, M.m, M.minv, n);
-  }
-  zc::ct_swap(mont::mask_from_bit(swapped), r0, r1, n);
-  M.to_record(res, r0);
-  zc::secure_wipe(r0, sizeof r0);
-  zc::secure_wipe(r1, sizeof r1);
-}
-
-// Barrett reduction on limbs with fixed loop counts, for a modulus of n
-// limbs (any parity) and inputs below 2^(128n).
-template <class R>
-struct CtBarrett {
-  static constexpr std::size_t kMax = kLimbs<R>;
+struct Operands {
+  static constexpr std::size_t kLimbs = kRecordLimbs<R>;
+  std::uint32_t k;
   std::size_t n;
-  Limb m[kMax];
-  Limb mu[kMax + 2];  // floor(2^(128n) / m): n + 1 limbs, n + 2 when m is a power of 2^64
+  std::size_t e_limbs;
+  Limb m[kLimbs];
+  Limb a[kLimbs];  // the Montgomery forms take n limbs, the Barrett forms up to 2n + 1
+  Limb e[kLimbs];
+  Limb r[kLimbs];
 
-  [[gnu::noinline]] void init(const R &mod, std::uint32_t k) {
+  // `all_exponent_words`: the exponent's stored words (the constant-time
+  // forms, whose time follows the stored length) or its significant ones.
+  Operands(const R &mod, std::uint32_t mod_words, const R &exp, bool all_exponent_words) {
+    k = mod_words;
     n = (k + 1) / 2;
     load_limbs(m, n, mod.tab, k);
-    Word q[2 * kMax + 4] = {}, rem[bn::capacity<R>];
-    bn::pow2_divmod<bn::capacity<R>>(static_cast<std::uint32_t>(4 * n), mod.tab, k, q, rem);
-    std::memcpy(mu, q, (n + 2) * sizeof(Limb));
+    const std::uint32_t ew = all_exponent_words ? bn::stored_length(exp) : bn::real_length(exp);
+    e_limbs = (ew + 1) / 2;
+    load_limbs(e, e_limbs, exp.tab, ew);
   }
-
-  // r[0..n) := x mod m for x[0..2n) (HAC 14.42 in base 2^64): the estimate
-  // falls short by at most 2, and both corrections are always formed.
-  void reduce(Limb *r, const Limb *x) const {
-    Limb q2[2 * kMax + 3], r2[kMax + 1], t[kMax + 1];
-    mont::mul_plain(q2, x + (n - 1), n + 1, mu, n + 2);
-    mont::mul_low(r2, n + 1, q2 + (n + 1), n + 1, m, n);
-    Limb borrow = 0;
-    for (std::size_t j = 0; j <= n; ++j) {
-      const unsigned __int128 s = static_cast<unsigned __int128>(x[j]) - r2[j] - borrow;
-      t[j] = static_cast<Limb>(s);
-      borrow = static_cast<Limb>(s >> 64) & 1;
-    }
-    mont::sub_if_not_below(t, m, n);
-    mont::sub_if_not_below(t, m, n);
-    std::memcpy(r, t, n * sizeof(Limb));
-  }
-
-  // r := a * b mod m for a, b < m (or any a, b with a * b < 2^(128n)).
-  void mul(Limb *r, const Limb *a, const Limb *b) const {
-    Limb p[2 * kMax];
-    mont::mul_plain(p, a, n, b, n);
-    reduce(r, p);
-  }
+  ~Operands() { zc::secure_wipe(this, sizeof *this); }
+  Operands(const Operands &) = delete;
+  Operands &operator=(const Operands &) = delete;
 };
 
-// Whether the plain Barrett form refuses the base: its first square (of the
-// unreduced base) must have at most 2k + 1 words. The always form checks the
-// same before it starts, so both fail on the same bases.
+// a^e mod m for an odd modulus of k words on the Montgomery context; only
+// the low k words of the base enter (a base longer than the modulus is
+// outside the contract). Constant time in a, e and m when `ct`; otherwise
+// the context is built by division and the power follows the exponent.
 template <bn::WordRecord R>
-[[gnu::noinline]] bool base_too_long_for_barrett(const R &a, std::uint32_t k) {
-  const std::uint32_t la = bn::real_length(a);
-  if (la <= k) return false;
-  if (la >= k + 2) return true;
-  R sq;
-  bn::multiply(a, a, sq);
-  return bn::real_length(sq) >= 2 * k + 2;
+[[gnu::noinline]] void exp_montgomery(const R &a, const R &e, const R &mod, std::uint32_t k, R &res, bool ct) {
+  Operands<R> o(mod, k, e, ct);
+  load_limbs(o.a, o.n, a.tab, std::min(k, bn::stored_length(a)));
+  zc::mont::Context c;
+  if (ct) {
+    c.init(o.m, o.n);
+    c.pow_ct(o.r, o.a, o.e, o.e_limbs);
+  } else {
+    c.init_vartime(o.m, o.n);
+    c.pow_vartime(o.r, o.a, o.e, o.e_limbs);
+  }
+  store_result(res, o.r, k);
 }
 
-// a^e mod m in constant time for any modulus, by Barrett reduction: for
-// every one of the 32 * (stored length of e) bits, a square and a product by
-// the base, the product kept by mask when the bit is set.
+// The shortcut tests' answers are public (the caller learns them from the
+// result anyway); only the answer may steer a branch, not the words read.
+inline std::uint32_t public_answer(std::uint32_t mask) {
+  zc::ct_declassify(&mask, sizeof mask);
+  return mask;
+}
+
+// Whether the Barrett forms refuse the base: its first square (of the
+// unreduced base) must have at most 2k + 1 words, that is a^2 < 2^(64k + 32),
+// which holds exactly when a < 2^(32k + 16). Read without a branch on the
+// words; only the answer (an error) is branched on.
 template <bn::WordRecord R>
-[[gnu::noinline]] std::int32_t exp_barrett_ct(const R &a, const R &e, const R &mod, R &res) {
-  constexpr std::size_t kMax = kLimbs<R>;
+bool base_too_long_for_barrett(const R &a, std::uint32_t k) {
+  const std::uint32_t len = bn::stored_length(a);
+  if (len <= k) return false;
+  std::uint32_t high = a.tab[k] >> 16;
+  for (std::uint32_t i = k + 1; i < len; ++i) high |= a.tab[i];
+  return public_answer(zc::ct_mask_nonzero(high)) != 0;
+}
+
+// All ones when r is zero, or when it is one (word 0 is 1, whatever the
+// length, and the other stored words are 0): the shortcut tests, which read
+// every stored word so that only their answer shows.
+template <bn::WordRecord R>
+std::uint32_t zero_mask(const R &r) {
+  std::uint32_t acc = 0;
+  for (std::uint32_t i = 0; i < bn::stored_length(r); ++i) acc |= r.tab[i];
+  return public_answer(zc::ct_mask_zero(acc));
+}
+template <bn::WordRecord R>
+std::uint32_t one_mask(const R &r) {
+  std::uint32_t acc = r.tab[0] ^ 1u;
+  for (std::uint32_t i = 1; i < bn::stored_length(r); ++i) acc |= r.tab[i];
+  return public_answer(zc::ct_mask_zero(acc));
+}
+
+// a^e mod m for any modulus of k words on the Barrett context, the base
+// (at most k + 1 words, whose square fits 2k + 1) reduced first. Constant
+// time in a and e when `ct`. Returns 0 or -11 (base too long, res not
+// written).
+template <bn::WordRecord R>
+[[gnu::noinline]] std::int32_t exp_barrett(const R &a, const R &e, const R &mod, R &res, bool ct) {
   const std::uint32_t k = bn::real_length(mod);
   if (base_too_long_for_barrett(a, k)) return ZC_ERR_BARRETT_TOO_LONG;
-  CtBarrett<R> B;
-  B.init(mod, k);
-  const std::size_t n = B.n;
-  // a has at most k + 1 words, so it fits in 2n limbs.
-  Limb wide[2 * kMax], base[kMax], acc[kMax], prod[kMax];
-  load_limbs(wide, 2 * n, a.tab, std::min(bn::real_length(a), static_cast<std::uint32_t>(4 * n)));
-  B.reduce(base, wide);
-  std::fill(wide, wide + 2 * n, Limb{0});
-  wide[0] = 1;
-  B.reduce(acc, wide);  // 1 mod m: 0 for the modulus 1
-  for (std::uint32_t i = 32 * bn::stored_length(e); i-- != 0;) {
-    const Limb take = mont::mask_from_bit((e.tab[i / 32] >> (i % 32)) & 1);
-    B.mul(acc, acc, acc);
-    B.mul(prod, acc, base);
-    for (std::size_t j = 0; j < n; ++j) acc[j] = zc::ct_select(take, prod[j], acc[j]);
+  Operands<R> o(mod, k, e, ct);
+  zc::barrett::Context c;
+  c.init(o.m, o.n);
+  // The base has at most k + 1 significant words; the stored words above
+  // are zero.
+  const std::uint32_t aw = std::min(bn::stored_length(a), k + 1);
+  const std::size_t al = (aw + 1) / 2;  // at most n + 1 <= 2n + 1 limbs
+  load_limbs(o.a, al, a.tab, aw);
+  c.reduce(o.a, o.a, al);
+  if (ct) {
+    c.pow_ct(o.r, o.a, o.e, o.e_limbs);
+  } else {
+    c.pow_vartime(o.r, o.a, o.e, o.e_limbs);
   }
-  store_result(res, acc, k);
-  zc::secure_wipe(acc, sizeof acc);
-  zc::secure_wipe(prod, sizeof prod);
-  zc::secure_wipe(base, sizeof base);
-  zc::secure_wipe(wide, sizeof wide);
-  return 0;
-}
-
-// a^e mod m right to left on records (HAC 14.76), each product reduced by
-// Barrett reduction. The square after the top set bit is not formed: its
-// value is never used, and only the first square (of the unreduced base)
-// can fail.
-template <bn::WordRecord R>
-[[gnu::noinline]] std::int32_t exp_barrett_plain(const R &a, const R &e, const R &mod, const R &mu, R &res) {
-  R acc, sq, prod;
-  bn::copy(a, sq);
-  set_small(acc, 1);
-  const std::uint32_t bits = bn::bit_length(e);
-  for (std::uint32_t i = 0; i < bits; ++i) {
-    std::int32_t code;
-    if (bn::test_bit(e, i)) {
-      bn::multiply(sq, acc, prod);
-      if ((code = bn::barrett_reduce(prod, mod, mu, acc)) != 0) return code;
-    }
-    if (i + 1 < bits) {
-      bn::multiply(sq, sq, prod);
-      if ((code = bn::barrett_reduce(prod, mod, mu, sq)) != 0) return code;
-    }
-  }
-  acc.negative = false;
-  bn::copy(acc, res);
+  store_result(res, o.r, k);
   return 0;
 }
 
@@ -292,17 +177,34 @@ template <bn::WordRecord R>
 template <bn::WordRecord R>
 bool first_shortcuts(const R &a, const R &e, const R &mod, R &res, std::int32_t &code) {
   code = 0;
-  if (bn::is_zero(e)) {
+  if (zero_mask(e) != 0) {
     set_small(res, 1);
   } else if (bn::is_zero(mod)) {
     code = ZC_ERR_MODULUS_ZERO;
-  } else if (bn::is_zero(a)) {
+  } else if (zero_mask(a) != 0) {
     bn::finish(res, 0, false);
-  } else if (bn::is_one(a)) {
+  } else if (one_mask(a) != 0) {
     set_small(res, 1);
   } else {
     return false;
   }
+  return true;
+}
+
+// Steps 5 and 6 of the Barrett-based forms: the Barrett constant must fit
+// the record (its code, -11, is the only one it can give here, the zero
+// modulus being answered before), then the exponent one is answered by one
+// Barrett reduction of the record. Returns true when either applied.
+template <bn::WordRecord R>
+bool barrett_shortcuts(const R &a, const R &e, const R &mod, R &res, std::int32_t &code) {
+  code = 0;
+  if (2 * bn::real_length(mod) + 1 > bn::capacity<R>) {
+    code = ZC_ERR_BARRETT_TOO_LONG;
+    return true;
+  }
+  if (one_mask(e) == 0) return false;
+  R mu;
+  if ((code = bn::barrett_mu(mod, mu)) == 0) code = bn::barrett_reduce(a, mod, mu, res);
   return true;
 }
 
@@ -320,13 +222,9 @@ std::int32_t exp_odd(const R &a, const R &e, const R &mod, R &res) {
   }
   const std::uint32_t k = bn::real_length(mod);
   if (k > kMaxModWords<R>) return ZC_ERR_BARRETT_TOO_LONG;
-  if (!bn::test_bit(mod, 0)) {
-    // Montgomery needs an odd modulus: an even one takes the Barrett form.
-    R mu;
-    if ((code = bn::barrett_mu(mod, mu)) != 0) return code;
-    return exp_barrett_plain(a, e, mod, mu, res);
-  }
-  exp_odd_window(a, e, mod, k, res);
+  // Montgomery needs an odd modulus: an even one takes the Barrett form.
+  if (!bn::test_bit(mod, 0)) return exp_barrett(a, e, mod, res, false);
+  exp_montgomery(a, e, mod, k, res, false);
   return 0;
 }
 
@@ -334,29 +232,24 @@ template <bn::WordRecord R>
 std::int32_t exp_even(const R &a, const R &e, const R &mod, R &res) {
   std::int32_t code;
   if (first_shortcuts(a, e, mod, res, code)) return code;
-  R mu;
-  if ((code = bn::barrett_mu(mod, mu)) != 0) return code;
-  if (bn::is_one(e)) return bn::barrett_reduce(a, mod, mu, res);
-  return exp_barrett_plain(a, e, mod, mu, res);
+  if (barrett_shortcuts(a, e, mod, res, code)) return code;
+  return exp_barrett(a, e, mod, res, false);
 }
 
 // The always forms, odd and even: the same shortcuts (the exponent-one
-// shortcut by Barrett reduction), then the ladder for an odd modulus and
-// the fixed-length Barrett form for an even one.
+// shortcut by Barrett reduction), then the constant-time power, on the
+// Montgomery context for an odd modulus (when `montgomery`) and on the
+// Barrett context otherwise.
 template <bn::WordRecord R>
-std::int32_t exp_always(const R &a, const R &e, const R &mod, R &res, bool use_ladder) {
+std::int32_t exp_always(const R &a, const R &e, const R &mod, R &res, bool montgomery) {
   std::int32_t code;
   if (first_shortcuts(a, e, mod, res, code)) return code;
-  {
-    R mu;
-    if ((code = bn::barrett_mu(mod, mu)) != 0) return code;
-    if (bn::is_one(e)) return bn::barrett_reduce(a, mod, mu, res);
-  }
-  if (use_ladder && bn::test_bit(mod, 0)) {
-    exp_odd_ladder(a, e, mod, bn::real_length(mod), res);
+  if (barrett_shortcuts(a, e, mod, res, code)) return code;
+  if (montgomery && bn::test_bit(mod, 0)) {
+    exp_montgomery(a, e, mod, bn::real_length(mod), res, true);
     return 0;
   }
-  return exp_barrett_ct(a, e, mod, res);
+  return exp_barrett(a, e, mod, res, true);
 }
 
 template <bn::WordRecord R>

@@ -20,6 +20,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
+
 namespace zc::limbs {
 
 using Limb = std::uint64_t;
@@ -32,8 +36,9 @@ inline Limb hi(Wide x) noexcept { return static_cast<Limb>(x >> 64); }
 
 // ---- Masks (CT) -------------------------------------------------------------
 
-// Hides x from the optimiser, so that mask arithmetic is not turned into a
-// branch.
+// Hides x from the optimiser. Applied to every mask made or taken here: a
+// compiler that knows a value is 0 or all ones may turn `b & mask` back into
+// a branch (skip the load when the mask is 0), which clang does.
 inline Limb opaque(Limb x) noexcept {
   __asm__("" : "+r"(x));
   return x;
@@ -42,20 +47,20 @@ inline Limb opaque(Limb x) noexcept {
 // All ones when x != 0, else 0.
 inline Limb mask_nonzero(Limb x) noexcept {
   x = opaque(x);
-  return 0 - ((x | (0 - x)) >> 63);
+  return opaque(0 - ((x | (0 - x)) >> 63));
 }
 // All ones when x == 0, else 0.
-inline Limb mask_zero(Limb x) noexcept { return ~mask_nonzero(x); }
+inline Limb mask_zero(Limb x) noexcept { return opaque(~mask_nonzero(x)); }
 // All ones when bit (0 or 1) is 1, else 0.
-inline Limb mask_bit(Limb bit) noexcept { return 0 - opaque(bit); }
+inline Limb mask_bit(Limb bit) noexcept { return opaque(0 - opaque(bit)); }
 // All ones when a == b, else 0.
 inline Limb mask_eq(Limb a, Limb b) noexcept { return mask_zero(a ^ b); }
 // All ones when a < b, else 0 (the borrow of a - b).
 inline Limb mask_lt(Limb a, Limb b) noexcept {
-  return 0 - static_cast<Limb>((Wide{opaque(a)} - b) >> 127);
+  return opaque(0 - static_cast<Limb>((Wide{opaque(a)} - b) >> 127));
 }
 // a when mask is set, else b.
-inline Limb select(Limb mask, Limb a, Limb b) noexcept { return b ^ ((a ^ b) & mask); }
+inline Limb select(Limb mask, Limb a, Limb b) noexcept { return b ^ ((a ^ b) & opaque(mask)); }
 
 // ---- Copies, conditional moves, comparisons ---------------------------------
 
@@ -75,10 +80,12 @@ inline void wipe_n(Limb *r, std::size_t n) noexcept {
 }
 // r := a when mask is set, else r unchanged. CT.
 inline void cmov_n(Limb *r, const Limb *a, std::size_t n, Limb mask) noexcept {
+  mask = opaque(mask);
   for (std::size_t i = 0; i < n; ++i) r[i] ^= (r[i] ^ a[i]) & mask;
 }
 // Swaps a and b when mask is set. CT.
 inline void cswap_n(Limb *a, Limb *b, std::size_t n, Limb mask) noexcept {
+  mask = opaque(mask);
   for (std::size_t i = 0; i < n; ++i) {
     const Limb t = (a[i] ^ b[i]) & mask;
     a[i] ^= t;
@@ -98,11 +105,7 @@ inline Limb eq_mask_n(const Limb *a, const Limb *b, std::size_t n) noexcept {
   return mask_zero(acc);
 }
 // All ones when a < b. CT.
-inline Limb lt_mask_n(const Limb *a, const Limb *b, std::size_t n) noexcept {
-  Limb borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) borrow = static_cast<Limb>((Wide{a[i]} - b[i] - borrow) >> 127);
-  return mask_bit(borrow);
-}
+inline Limb lt_mask_n(const Limb *a, const Limb *b, std::size_t n) noexcept;
 // -1, 0 or 1 as a <, = or > b. VARTIME.
 inline int cmp_n(const Limb *a, const Limb *b, std::size_t n) noexcept {
   for (std::size_t i = n; i-- > 0;) {
@@ -130,24 +133,43 @@ inline void select_entry(Limb *r, const Limb *table, std::size_t count, std::siz
 
 // ---- Addition and subtraction (CT) --------------------------------------------
 
+// *out := a + b + carry (carry 0 or 1); returns the carry out. CT.
+inline Limb add_carry(Limb a, Limb b, Limb carry, Limb *out) noexcept {
+#if defined(__x86_64__)
+  unsigned long long s;
+  const unsigned char c = _addcarry_u64(static_cast<unsigned char>(carry), a, b, &s);
+  *out = s;
+  return c;
+#else
+  const Wide s = Wide{a} + b + carry;
+  *out = lo(s);
+  return hi(s);
+#endif
+}
+// *out := a - b - borrow (borrow 0 or 1) mod 2^64; returns the borrow out. CT.
+inline Limb sub_borrow(Limb a, Limb b, Limb borrow, Limb *out) noexcept {
+#if defined(__x86_64__)
+  unsigned long long d;
+  const unsigned char c = _subborrow_u64(static_cast<unsigned char>(borrow), a, b, &d);
+  *out = d;
+  return c;
+#else
+  const Wide d = Wide{a} - b - borrow;
+  *out = lo(d);
+  return hi(d) & 1;
+#endif
+}
+
 // r := a + b; returns the carry (0 or 1). CT.
 inline Limb add_n(Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept {
   Limb c = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide s = Wide{a[i]} + b[i] + c;
-    r[i] = lo(s);
-    c = hi(s);
-  }
+  for (std::size_t i = 0; i < n; ++i) c = add_carry(a[i], b[i], c, &r[i]);
   return c;
 }
 // r := a - b mod 2^(64n); returns the borrow (0 or 1). CT.
 inline Limb sub_n(Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept {
   Limb borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide d = Wide{a[i]} - b[i] - borrow;
-    r[i] = lo(d);
-    borrow = hi(d) & 1;
-  }
+  for (std::size_t i = 0; i < n; ++i) borrow = sub_borrow(a[i], b[i], borrow, &r[i]);
   return borrow;
 }
 // r := a + c over all n limbs; returns the carry. CT.
@@ -170,22 +192,16 @@ inline Limb sub_1(Limb *r, const Limb *a, std::size_t n, Limb c) noexcept {
 }
 // r := a + (b & mask); returns the carry. CT.
 inline Limb cnd_add_n(Limb mask, Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept {
+  mask = opaque(mask);
   Limb c = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide s = Wide{a[i]} + (b[i] & mask) + c;
-    r[i] = lo(s);
-    c = hi(s);
-  }
+  for (std::size_t i = 0; i < n; ++i) c = add_carry(a[i], b[i] & mask, c, &r[i]);
   return c;
 }
 // r := a - (b & mask); returns the borrow. CT.
 inline Limb cnd_sub_n(Limb mask, Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept {
+  mask = opaque(mask);
   Limb borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide d = Wide{a[i]} - (b[i] & mask) - borrow;
-    r[i] = lo(d);
-    borrow = hi(d) & 1;
-  }
+  for (std::size_t i = 0; i < n; ++i) borrow = sub_borrow(a[i], b[i] & mask, borrow, &r[i]);
   return borrow;
 }
 
@@ -193,11 +209,32 @@ inline Limb cnd_sub_n(Limb mask, Limb *r, const Limb *a, const Limb *b, std::siz
 // t + top * 2^(64n) < 2m (top is 0 or 1). Both are formed and the result is
 // chosen by mask. r may be t. CT.
 inline void sub_if_not_below(Limb *r, const Limb *t, Limb top, const Limb *m, std::size_t n) noexcept {
-  Limb borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) borrow = static_cast<Limb>((Wide{t[i]} - m[i] - borrow) >> 127);
+  Limb borrow = 0, unused;
+  for (std::size_t i = 0; i < n; ++i) borrow = sub_borrow(t[i], m[i], borrow, &unused);
   // t >= m exactly when the top limb is set or the subtraction did not borrow.
   const Limb take = mask_nonzero(top | (borrow ^ 1));
   cnd_sub_n(take, r, t, m, n);
+}
+
+// All ones when a < b. CT.
+inline Limb lt_mask_n(const Limb *a, const Limb *b, std::size_t n) noexcept {
+  Limb borrow = 0, unused;
+  for (std::size_t i = 0; i < n; ++i) borrow = sub_borrow(a[i], b[i], borrow, &unused);
+  return mask_bit(borrow);
+}
+
+// x := 2x mod m for x < m, in one pass that forms both 2x and 2x - m (the
+// latter in tmp, n limbs) and one masked move. CT.
+inline void double_mod(Limb *x, const Limb *m, std::size_t n, Limb *tmp) noexcept {
+  Limb out = 0, borrow = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Limb y = (x[i] << 1) | out;
+    out = x[i] >> 63;
+    x[i] = y;
+    borrow = sub_borrow(y, m[i], borrow, &tmp[i]);
+  }
+  // 2x >= m exactly when the bit shifted out is set or 2x - m did not borrow.
+  cmov_n(x, tmp, n, mask_nonzero(out | (borrow ^ 1)));
 }
 
 // ---- Products (CT) ------------------------------------------------------------
@@ -263,6 +300,53 @@ inline void sqr_schoolbook(Limb *r, const Limb *a, std::size_t n) noexcept {
     c = hi(s);
   }
 }
+
+// ---- General products (limbs.cpp) ------------------------------------------
+
+// r[0..na+nb) := a * b by columns, na, nb >= 1; r must not overlap a or b.
+// CT.
+void mul_basecase(Limb *r, const Limb *a, std::size_t na, const Limb *b, std::size_t nb) noexcept;
+
+// Below this many limbs the column product is faster than Karatsuba.
+inline constexpr std::size_t kKaratsubaLimbs = 24;
+
+// Scratch limbs that Karatsuba needs for n limbs: 4 ceil(n/2) per level.
+constexpr std::size_t karatsuba_scratch_limbs(std::size_t n) noexcept {
+  return n < kKaratsubaLimbs ? 0 : 4 * ((n + 1) / 2) + karatsuba_scratch_limbs((n + 1) / 2);
+}
+
+// Scratch limbs that mul() needs for operands of at most max_limbs: the
+// largest square, or the largest operand cut into two or more whole pieces
+// (a piece product followed by the piece's own Karatsuba scratch).
+constexpr std::size_t mul_scratch_limbs(std::size_t max_limbs) noexcept {
+  const std::size_t square = karatsuba_scratch_limbs(max_limbs);
+  const std::size_t pieces = 2 * (max_limbs / 2) + karatsuba_scratch_limbs(max_limbs / 2);
+  return (square > pieces ? square : pieces) + 1;
+}
+
+// r[0..na+nb) := a * b for na >= nb >= 1: operands of equal length go
+// through Karatsuba, a longer a is cut into pieces of nb limbs whose products
+// are added at their offsets; below kKaratsubaLimbs, columns. r must not
+// overlap a, b or scratch (mul_scratch_limbs(na) limbs). VARTIME: the signs
+// of Karatsuba's differences choose an addition or a subtraction.
+void mul(Limb *r, const Limb *a, std::size_t na, const Limb *b, std::size_t nb, Limb *scratch) noexcept;
+
+// r[0..nr) := the low nr limbs of a * b, fixed loops (the rows are cut at
+// nr limbs); r must not overlap a or b. CT.
+inline void mul_low(Limb *r, std::size_t nr, const Limb *a, std::size_t na, const Limb *b, std::size_t nb) noexcept {
+  zero_n(r, nr);
+  for (std::size_t i = 0; i < na && i < nr; ++i) {
+    const std::size_t len = nb < nr - i ? nb : nr - i;
+    const Limb c = addmul_1(r + i, b, len, a[i]);
+    if (i + len < nr) r[i + len] = c;
+  }
+}
+
+// Long division: q[0..nx-ny] := floor(x / y) and r[0..ny) := x mod y for
+// y[ny-1] != 0 and nx >= ny >= 1 (q may be null). scratch holds nx + ny + 1
+// limbs; q and r must not overlap x, y or scratch. VARTIME (the quotient
+// estimates and their corrections branch on the values).
+void divrem(Limb *q, Limb *r, const Limb *x, std::size_t nx, const Limb *y, std::size_t ny, Limb *scratch) noexcept;
 
 // ---- Shifts (CT; the shift is public) -----------------------------------------
 
@@ -344,6 +428,224 @@ inline void mont_sqr_n(Limb *r, const Limb *a, const Limb *m, Limb minv, std::si
   redc_n(r, t, m, minv, n);
 }
 
+// ---- Product scanning for fixed sizes (CT) -----------------------------------
+// For the small fixed sizes (up to about 9 limbs) a product formed column by
+// column, the running column sum kept in three registers, beats the rows
+// above: every limb of the result is written once. The loops are unrolled
+// whole, so that every index is a constant and the limbs stay in registers.
+
+#define ZC_UNROLL _Pragma("GCC unroll 32")
+
+// The running sum of a column and the carries above it.
+struct Column {
+  Limb c0 = 0, c1 = 0, c2 = 0;
+  // += x * y
+  void mac(Limb x, Limb y) noexcept {
+#if defined(__x86_64__)
+    // One MUL and three adds: the compiler's own code for the 128-bit sum
+    // moves the halves around more, unless a factor is a constant (a fixed
+    // modulus), which it folds (a zero limb, a factor of 2^64 - 1 or 1).
+    if (__builtin_constant_p(x) || __builtin_constant_p(y)) return mac_folded(x, y);
+    Limb low, high;
+    __asm__("mulq %[y]\n\t"
+            "addq %%rax, %[c0]\n\t"
+            "adcq %%rdx, %[c1]\n\t"
+            "adcq $0, %[c2]"
+            : [c0] "+r"(c0), [c1] "+r"(c1), [c2] "+r"(c2), "=a"(low), "=d"(high)
+            : "a"(x), [y] "rm"(y)
+            : "cc");
+#else
+    mac_folded(x, y);
+#endif
+  }
+  void mac_folded(Limb x, Limb y) noexcept {
+    const Wide p = Wide{x} * y;
+    const Wide s = ((Wide{c1} << 64) | c0) + p;
+    c2 += s < p;
+    c0 = lo(s);
+    c1 = hi(s);
+  }
+  // += d
+  void add(const Column &d) noexcept {
+    const Wide d01 = (Wide{d.c1} << 64) | d.c0;
+    const Wide s = ((Wide{c1} << 64) | c0) + d01;
+    c2 += d.c2 + (s < d01);
+    c0 = lo(s);
+    c1 = hi(s);
+  }
+  // += 2 * d (a column of cross products counted once)
+  void add_twice(const Column &d) noexcept {
+    add(d);
+    add(d);
+  }
+  // Moves to the next column: returns the finished limb.
+  Limb shift() noexcept {
+    const Limb out = c0;
+    c0 = c1;
+    c1 = c2;
+    c2 = 0;
+    return out;
+  }
+};
+
+// The products of a column alternate between two sums, so that two carry
+// chains run side by side; the second joins the first when the column ends.
+#define ZC_COLUMN_OF(j, c, d) (((j) & 1) != 0 ? (d) : (c))
+
+// The column i of a^2: the cross products once, doubled, and the square of
+// the middle limb.
+template <std::size_t n>
+inline void sqr_column(Column &c, const Limb *a, std::size_t i) noexcept {
+  Column d;
+  ZC_UNROLL
+  for (std::size_t j = i < n ? 0 : i - n + 1; 2 * j < i; ++j) d.mac(a[j], a[i - j]);
+  c.add_twice(d);
+  if (i % 2 == 0) c.mac(a[i / 2], a[i / 2]);
+}
+
+// The plain products: column k sums a[i]*b[k-i] into a 128-bit accumulator
+// with a third limb for its overflow, then moves on one limb (in this form
+// the compiler keeps the sums in registers better than with the two sums
+// of the Montgomery forms below, which pay off once the reduction's products
+// join the columns).
+
+// r[0..2n) := a * b; r must not overlap a or b. CT.
+template <std::size_t n>
+inline void mul_comba(Limb *r, const Limb *a, const Limb *b) noexcept {
+  Wide acc = 0;
+  Limb over = 0;
+#pragma GCC unroll 32
+  for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
+    const std::size_t first = k < n ? 0 : k - n + 1;
+    const std::size_t last = k < n ? k : n - 1;
+#pragma GCC unroll 32
+    for (std::size_t i = first; i <= last; ++i) {
+      const Wide p = Wide{a[i]} * b[k - i];
+      acc += p;
+      over += static_cast<Limb>(acc < p);
+    }
+    r[k] = static_cast<Limb>(acc);
+    acc = (acc >> 64) | (Wide{over} << 64);
+    over = 0;
+  }
+  r[2 * n - 1] = static_cast<Limb>(acc);
+}
+
+// r[0..2n) := a^2: per column the cross products once, doubled, plus the
+// square on the diagonal; r must not overlap a. CT.
+template <std::size_t n>
+inline void sqr_comba(Limb *r, const Limb *a) noexcept {
+  Wide acc = 0;
+  Limb over = 0;
+#pragma GCC unroll 32
+  for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
+    const std::size_t first = k < n ? 0 : k - n + 1;
+    const std::size_t last = (k + 1) / 2;  // cross products a[i]*a[k-i] with i < k - i
+    Wide cross = 0;
+    Limb cross_over = 0;
+#pragma GCC unroll 32
+    for (std::size_t i = first; i < last; ++i) {
+      const Wide p = Wide{a[i]} * a[k - i];
+      cross += p;
+      cross_over += static_cast<Limb>(cross < p);
+    }
+    cross_over = (cross_over << 1) | static_cast<Limb>(cross >> 127);
+    cross <<= 1;
+    if (k % 2 == 0) {  // k is a loop constant once unrolled: no data-dependent branch
+      const Wide p = Wide{a[k / 2]} * a[k / 2];
+      cross += p;
+      cross_over += static_cast<Limb>(cross < p);
+    }
+    acc += cross;
+    over += cross_over + static_cast<Limb>(acc < cross);
+    r[k] = static_cast<Limb>(acc);
+    acc = (acc >> 64) | (Wide{over} << 64);
+    over = 0;
+  }
+  r[2 * n - 1] = static_cast<Limb>(acc);
+}
+
+// The Montgomery reduction interleaved with the columns: in column i < n the
+// factor u[i] is chosen to clear the column, and u[j] * m[i - j] enter every
+// column they belong to. `column(c, d, i)` adds the product's column i to c
+// and d; the result, below 2m for a product below m * 2^(64n), takes one
+// masked subtraction. r may overlap the product's inputs. CT.
+template <std::size_t n, class ColumnFn>
+inline void mont_reduce_columns(Limb *r, const Limb *m, Limb minv, ColumnFn column) noexcept {
+  Limb u[n], t[n];
+  Column c;
+  ZC_UNROLL
+  for (std::size_t i = 0; i < n; ++i) {
+    Column d;
+    column(c, d, i);
+    ZC_UNROLL
+    for (std::size_t j = 0; j < i; ++j) ZC_COLUMN_OF(j, c, d).mac(u[j], m[i - j]);
+    c.add(d);
+    u[i] = c.c0 * minv;
+    c.mac(u[i], m[0]);
+    c.shift();
+  }
+  ZC_UNROLL
+  for (std::size_t i = n; i < 2 * n; ++i) {
+    Column d;
+    column(c, d, i);  // column 2n - 1: empty
+    ZC_UNROLL
+    for (std::size_t j = i - n + 1; j < n; ++j) ZC_COLUMN_OF(j, c, d).mac(u[j], m[i - j]);
+    c.add(d);
+    if (i + 1 < 2 * n) t[i - n] = c.shift();
+  }
+  t[n - 1] = c.c0;
+  sub_if_not_below(r, t, c.c1, m, n);
+  wipe_n(u, n);
+  wipe_n(t, n);
+}
+
+// r := a * b / 2^(64n) mod m for a < 2^(64n), b < m, by columns. r may be a
+// or b. CT.
+template <std::size_t n>
+inline void mont_mul_comba(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv) noexcept {
+  mont_reduce_columns<n>(r, m, minv, [a, b](Column &c, Column &d, std::size_t i) {
+    ZC_UNROLL
+    for (std::size_t j = i < n ? 0 : i - n + 1; j <= i && j < n; ++j) ZC_COLUMN_OF(j, c, d).mac(a[j], b[i - j]);
+  });
+}
+
+// r := a^2 / 2^(64n) mod m for a < m, by columns. r may be a. CT.
+template <std::size_t n>
+inline void mont_sqr_comba(Limb *r, const Limb *a, const Limb *m, Limb minv) noexcept {
+  mont_reduce_columns<n>(r, m, minv, [a](Column &c, Column &, std::size_t i) { sqr_column<n>(c, a, i); });
+}
+
+// r := t / 2^(64n) mod m for t[0..2n) < m * 2^(64n), fully reduced, by
+// rows: row i adds u * m so that limb i becomes zero; its carry, with the
+// carry left pending by the row before, goes into limb i + n. With m a
+// compile-time constant (a field prime) the compiler folds the products by
+// its limbs (always inlined for that), which the column form does not let
+// it do as well. CT.
+template <std::size_t n>
+[[gnu::always_inline]] inline void redc_rows(Limb *r, const Limb *t_in, const Limb *m, Limb minv) noexcept {
+  Limb t[2 * n];
+  for (std::size_t i = 0; i < 2 * n; ++i) t[i] = t_in[i];
+  Limb pending = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Limb u = t[i] * minv;
+    Limb c = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+      const Wide s = Wide{u} * m[j] + t[i + j] + c;
+      t[i + j] = lo(s);
+      c = hi(s);
+    }
+    const Wide s = Wide{t[i + n]} + c + pending;
+    t[i + n] = lo(s);
+    pending = hi(s);
+  }
+  sub_if_not_below(r, t + n, pending, m, n);
+  wipe_n(t, 2 * n);
+}
+
+#undef ZC_COLUMN_OF
+#undef ZC_UNROLL
+
 // ---- Fixed-count forms ------------------------------------------------------
 
 template <std::size_t n>
@@ -361,31 +663,28 @@ inline void cmov_n(Limb *r, const Limb *a, Limb mask) noexcept {
 // r[0..2n) := a * b; r must not overlap a or b. CT.
 template <std::size_t n>
 inline void mul_n(Limb *r, const Limb *a, const Limb *b) noexcept {
-  mul_schoolbook(r, a, n, b, n);
+  mul_comba<n>(r, a, b);
 }
 // r[0..2n) := a^2; r must not overlap a. CT.
 template <std::size_t n>
 inline void sqr_n(Limb *r, const Limb *a) noexcept {
-  sqr_schoolbook(r, a, n);
+  sqr_comba<n>(r, a);
 }
-// r := t / 2^(64n) mod m as redc_n, t destroyed. CT.
+// r := t / 2^(64n) mod m for t[0..2n) < m * 2^(64n), fully reduced. CT.
 template <std::size_t n>
-inline void redc_n(Limb *r, Limb *t, const Limb *m, Limb minv) noexcept {
-  redc_n(r, t, m, minv, n);
+inline void redc_n(Limb *r, const Limb *t, const Limb *m, Limb minv) noexcept {
+  redc_rows<n>(r, t, m, minv);
 }
-// r := a * b / 2^(64n) mod m as mont_mul_n, its scratch wiped. CT.
+// r := a * b / 2^(64n) mod m for a < 2^(64n), b < m, in one pass of
+// columns (for a modulus known at run time only). r may be a or b. CT.
 template <std::size_t n>
 inline void mont_mul_n(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv) noexcept {
-  Limb t[n + 2];
-  mont_mul_n(r, a, b, m, minv, n, t);
-  wipe_n(t, n + 2);
+  mont_mul_comba<n>(r, a, b, m, minv);
 }
-// r := a^2 / 2^(64n) mod m as mont_sqr_n, its scratch wiped. CT.
+// r := a^2 / 2^(64n) mod m for a < m. r may be a. CT.
 template <std::size_t n>
 inline void mont_sqr_n(Limb *r, const Limb *a, const Limb *m, Limb minv) noexcept {
-  Limb t[2 * n];
-  mont_sqr_n(r, a, m, minv, n, t);
-  wipe_n(t, 2 * n);
+  mont_sqr_comba<n>(r, a, m, minv);
 }
 
 }  // namespace zc::limbs

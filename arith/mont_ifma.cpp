@@ -20,7 +20,7 @@
 #include "base/cpu.h"
 #include "base/secure.h"
 
-#define ZC_IFMA_TARGET __attribute__((target("avx512f,avx512ifma")))
+#define ZC_IFMA_KERNEL __attribute__((target("avx512f,avx512ifma"), noinline))
 
 // GCC 12 reports the deliberately undefined source operand inside its own
 // AVX-512 intrinsics (_mm512_undefined_epi32) as uninitialised once they are
@@ -37,8 +37,7 @@ using limbs::Wide;
 
 constexpr Limb kMask52 = (Limb{1} << 52) - 1;
 
-// 52-bit limbs for a modulus of n 64-bit limbs.
-constexpr std::size_t limbs52(std::size_t n) { return (64 * n + 2 + 51) / 52; }
+constexpr std::size_t limbs52(std::size_t n) { return ifma_lanes(n); }
 
 // out[0..lanes) := the 52-bit limbs of x[0..n) (lanes beyond the value are 0).
 void to52(Limb *out, std::size_t lanes, const Limb *x, std::size_t n) noexcept {
@@ -63,6 +62,71 @@ void from52(Limb *out, std::size_t n, const Limb *z, std::size_t L) noexcept {
   }
 }
 
+// The vector forms of to52 and of the table scan, for the exponentiation
+// loop (they run once per window).
+
+// Source limbs of the 52-bit lanes of vector v: lane l of vector v holds bits
+// 416v + 52l and up, which start (416v mod 64 + 52l) / 64 limbs above limb
+// floor(416v / 64), shifted by the rest; even and odd v differ.
+struct LanePattern {
+  long long index[8], shift[8];
+};
+constexpr LanePattern lane_pattern(unsigned odd) {
+  LanePattern p{};
+  for (unsigned l = 0; l < 8; ++l) {
+    const unsigned rel = 32 * odd + 52 * l;
+    p.index[l] = rel / 64;
+    p.shift[l] = rel % 64;
+  }
+  return p;
+}
+constexpr LanePattern kLanes[2] = {lane_pattern(0), lane_pattern(1)};
+
+// All ones in the lanes of x[first .. first + 8) below n.
+inline __mmask8 limbs_below(std::size_t first, std::size_t n) noexcept {
+  return first >= n ? 0 : n - first >= 8 ? 0xFF : static_cast<__mmask8>((1u << (n - first)) - 1);
+}
+
+// out[0..8NV) := the 52-bit limbs of x[0..n). Reads only x[0..n).
+template <int NV>
+ZC_IFMA_KERNEL void to52_vector(Limb *out, const Limb *x, std::size_t n) noexcept {
+  const __m512i mask = _mm512_set1_epi64(static_cast<long long>(kMask52));
+  for (int v = 0; v < NV; ++v) {
+    const LanePattern &p = kLanes[v & 1];
+    const std::size_t start = (416 * static_cast<std::size_t>(v)) / 64;
+    const __m512i low = _mm512_maskz_loadu_epi64(limbs_below(start, n), x + start);
+    const __m512i high = _mm512_maskz_loadu_epi64(limbs_below(start + 1, n), x + start + 1);
+    const __m512i index = _mm512_loadu_si512(p.index), shift = _mm512_loadu_si512(p.shift);
+    const __m512i lo_bits = _mm512_srlv_epi64(_mm512_permutexvar_epi64(index, low), shift);
+    // A shift by 64 (for the lanes that start on a limb) gives 0.
+    const __m512i hi_bits = _mm512_sllv_epi64(_mm512_permutexvar_epi64(index, high),
+                                              _mm512_sub_epi64(_mm512_set1_epi64(64), shift));
+    _mm512_store_si512(out + 8 * v, _mm512_and_si512(_mm512_or_si512(lo_bits, hi_bits), mask));
+  }
+}
+
+// out[0..8NV) := the 52-bit limbs of entry `index` of a table of `count`
+// entries of n limbs: every entry is loaded and the wanted one kept by mask.
+template <int NV>
+ZC_IFMA_KERNEL void select_to52(Limb *out, const Limb *table, std::size_t count, std::size_t n,
+                                std::size_t index) noexcept {
+  __m512i acc[NV];
+  const std::size_t vectors = (n + 7) / 8;  // at most NV
+  for (int v = 0; v < NV; ++v) acc[v] = _mm512_setzero_si512();
+  for (std::size_t k = 0; k < count; ++k) {
+    const __m512i take = _mm512_set1_epi64(static_cast<long long>(limbs::mask_eq(k, index)));
+    const Limb *e = table + k * n;
+    for (std::size_t v = 0; v < vectors; ++v) {
+      const __m512i x = _mm512_maskz_loadu_epi64(limbs_below(8 * v, n), e + 8 * v);
+      acc[v] = _mm512_ternarylogic_epi64(acc[v], x, take, 0xF8);  // acc | (x & take)
+    }
+  }
+  alignas(64) Limb t[8 * NV];
+  for (int v = 0; v < NV; ++v) _mm512_store_si512(t + 8 * v, acc[v]);
+  to52_vector<NV>(out, t, n);
+  limbs::wipe_n(t, 8 * NV);
+}
+
 // r := a * b / 2^(52L) mod m, almost: for a, b < 2m the result is below 2m,
 // normalised to 52-bit lanes. r may be a or b.
 //
@@ -79,7 +143,7 @@ void from52(Limb *out, std::size_t n, const Limb *z, std::size_t L) noexcept {
 // (Full), the high halves of the top lane have no lane above them in the
 // vectors and come in through one more vector at the move.
 template <int NV, bool Full>
-ZC_IFMA_TARGET [[gnu::noinline]] void amm(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb k0,
+ZC_IFMA_KERNEL void amm(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb k0,
                                           std::size_t L) noexcept {
   const __m512i zero = _mm512_setzero_si512();
   __m512i A[NV], M[NV], A1[NV], M1[NV], Z[NV];
@@ -216,13 +280,10 @@ class Ifma {
     limbs::sub_if_not_below(entry, t, t[n_], c_.modulus(), n_);
     limbs::wipe_n(t, n_ + 1);
   }
-  void unpack(Elem &x, const Limb *entry) const noexcept { to52(x.v, NV * 8, entry, n_); }
+  void unpack(Elem &x, const Limb *entry) const noexcept { to52_vector<NV>(x.v, entry, n_); }
 
-  [[gnu::noinline]] void select(Elem &x, const Limb *table, std::size_t count, std::size_t index) const noexcept {
-    Limb t[kMaxLimbs];
-    limbs::select_entry(t, table, count, n_, index);
-    to52(x.v, NV * 8, t, n_);
-    limbs::wipe_n(t, n_);
+  void select(Elem &x, const Limb *table, std::size_t count, std::size_t index) const noexcept {
+    select_to52<NV>(x.v, table, count, n_, index);
   }
 
  private:
@@ -231,10 +292,9 @@ class Ifma {
   void scale_factor(Limb *k) const noexcept {
     const Limb *m = c_.modulus();
     limbs::copy_n(k, c_.r2(), n_);
-    for (std::size_t i = 0; i < 52 * L_ - 64 * n_; ++i) {
-      const Limb top = limbs::shl_n(k, k, n_, 1);
-      limbs::sub_if_not_below(k, k, top, m, n_);
-    }
+    Limb tmp[kMaxLimbs];
+    for (std::size_t i = 0; i < 52 * L_ - 64 * n_; ++i) limbs::double_mod(k, m, n_, tmp);
+    limbs::wipe_n(tmp, n_);
   }
 
   void product(Elem &r, const Elem &a, const Elem &b) const noexcept {
@@ -252,6 +312,35 @@ class Ifma {
   alignas(64) Limb m52_[NV * 8];
 };
 
+// Context::mul on IFMA: the almost-Montgomery product in the radix
+// R' = 2^(52L) gives x = a b / R' (below 1.25m for a < 2^(64n), b < m), and
+// a second one by the context's factor f = R' / R * R' mod m gives
+// x f / R' = a b / R mod m, below 2m; one masked subtraction ends it.
+template <int NV>
+void mul_nv(const Context &c, Limb *r, const Limb *a, const Limb *b) noexcept {
+  const std::size_t n = c.size(), L = limbs52(n);
+  alignas(64) Limb a52[8 * NV], b52[8 * NV], m52[8 * NV], f52[8 * NV], x[8 * NV];
+  to52_vector<NV>(a52, a, n);
+  to52_vector<NV>(b52, b, n);
+  to52_vector<NV>(m52, c.modulus(), n);
+  to52_vector<NV>(f52, ContextAccess::ifma_factor(c), n);
+  const Limb k0 = c.minv() & kMask52;
+  if (L == 8 * NV) {
+    amm<NV, true>(x, a52, b52, m52, k0, L);
+    amm<NV, true>(x, x, f52, m52, k0, L);
+  } else {
+    amm<NV, false>(x, a52, b52, m52, k0, L);
+    amm<NV, false>(x, x, f52, m52, k0, L);
+  }
+  Limb t[kMaxLimbs + 1];
+  from52(t, n + 1, x, L);
+  limbs::sub_if_not_below(r, t, t[n], c.modulus(), n);
+  limbs::wipe_n(t, n + 1);
+  limbs::wipe_n(a52, 8 * NV);
+  limbs::wipe_n(b52, 8 * NV);
+  limbs::wipe_n(x, 8 * NV);
+}
+
 template <int NV>
 void pow_ct_nv(const Context &c, Limb *r, const Limb *a, const Limb *e, std::size_t el) noexcept {
   const Ifma<NV> d(c);
@@ -266,13 +355,17 @@ void pow_vartime_nv(const Context &c, Limb *r, const Limb *a, const Limb *e, std
 
 using PowFn = void (*)(const Context &, Limb *, const Limb *, const Limb *, std::size_t) noexcept;
 
-// By vector count, 2 (8 limbs of 64 bits) to 10 (64 limbs).
-constexpr PowFn kPowCt[] = {pow_ct_nv<2>, pow_ct_nv<3>, pow_ct_nv<4>, pow_ct_nv<5>, pow_ct_nv<6>,
-                            pow_ct_nv<7>, pow_ct_nv<8>, pow_ct_nv<9>, pow_ct_nv<10>};
-constexpr PowFn kPowVartime[] = {pow_vartime_nv<2>, pow_vartime_nv<3>, pow_vartime_nv<4>,
-                                 pow_vartime_nv<5>, pow_vartime_nv<6>, pow_vartime_nv<7>,
-                                 pow_vartime_nv<8>, pow_vartime_nv<9>, pow_vartime_nv<10>};
-static_assert((limbs52(kIfmaMinLimbs) + 7) / 8 == 2 && (limbs52(kIfmaMaxLimbs) + 7) / 8 == 10);
+// By vector count, 1 to 10 (64 limbs of 64 bits).
+constexpr PowFn kPowCt[] = {pow_ct_nv<1>, pow_ct_nv<2>, pow_ct_nv<3>, pow_ct_nv<4>, pow_ct_nv<5>,
+                            pow_ct_nv<6>, pow_ct_nv<7>, pow_ct_nv<8>, pow_ct_nv<9>, pow_ct_nv<10>};
+constexpr PowFn kPowVartime[] = {pow_vartime_nv<1>, pow_vartime_nv<2>, pow_vartime_nv<3>, pow_vartime_nv<4>,
+                                 pow_vartime_nv<5>, pow_vartime_nv<6>, pow_vartime_nv<7>, pow_vartime_nv<8>,
+                                 pow_vartime_nv<9>, pow_vartime_nv<10>};
+static_assert((limbs52(kIfmaMaxLimbs) + 7) / 8 == 10);
+
+using MulFn = void (*)(const Context &, Limb *, const Limb *, const Limb *) noexcept;
+constexpr MulFn kMul[] = {mul_nv<1>, mul_nv<2>, mul_nv<3>, mul_nv<4>, mul_nv<5>,
+                          mul_nv<6>, mul_nv<7>, mul_nv<8>, mul_nv<9>, mul_nv<10>};
 
 std::size_t vectors(const Context &c) noexcept { return (limbs52(c.size()) + 7) / 8; }
 
@@ -281,11 +374,15 @@ std::size_t vectors(const Context &c) noexcept { return (limbs52(c.size()) + 7) 
 bool ifma_usable() noexcept { return zc::cpu::has_all(zc::cpu::Feature::avx512f, zc::cpu::Feature::avx512ifma); }
 
 void pow_ct_ifma(const Context &c, Limb *r, const Limb *a, const Limb *e, std::size_t el) noexcept {
-  kPowCt[vectors(c) - 2](c, r, a, e, el);
+  kPowCt[vectors(c) - 1](c, r, a, e, el);
 }
 
 void pow_vartime_ifma(const Context &c, Limb *r, const Limb *a, const Limb *e, std::size_t el) noexcept {
-  kPowVartime[vectors(c) - 2](c, r, a, e, el);
+  kPowVartime[vectors(c) - 1](c, r, a, e, el);
 }
+
+void mul_ifma(const Context &c, Limb *r, const Limb *a, const Limb *b) noexcept { kMul[vectors(c) - 1](c, r, a, b); }
+
+void sqr_ifma(const Context &c, Limb *r, const Limb *a) noexcept { kMul[vectors(c) - 1](c, r, a, a); }
 
 }  // namespace zc::mont::detail

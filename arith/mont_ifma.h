@@ -10,9 +10,19 @@
 namespace zc::mont::detail {
 
 // Moduli of kIfmaMinLimbs to kIfmaMaxLimbs limbs take the IFMA exponentiation
-// when the CPU has AVX-512F and IFMA: below, the 64-bit kernels are as fast.
-inline constexpr std::size_t kIfmaMinLimbs = 8;
+// when the CPU has AVX-512F and IFMA, and from kIfmaMulMinLimbs the IFMA
+// product too: below, the 64-bit kernels are as fast.
+inline constexpr std::size_t kIfmaMinLimbs = 7;
+inline constexpr std::size_t kIfmaMulMinLimbs = 10;
 inline constexpr std::size_t kIfmaMaxLimbs = 64;
+
+// 52-bit limbs for a modulus of n 64-bit limbs: L with 52L >= 64n + 2.
+constexpr std::size_t ifma_lanes(std::size_t n) { return (64 * n + 2 + 51) / 52; }
+
+struct ContextAccess {
+  static const Limb *ifma_factor(const Context &c) noexcept { return c.ifma_factor_; }
+  static Limb *ifma_factor(Context &c) noexcept { return c.ifma_factor_; }
+};
 
 // Whether this CPU (as the CPU-feature module reports it now) runs them.
 bool ifma_usable() noexcept;
@@ -21,6 +31,11 @@ bool ifma_usable() noexcept;
 // above; same contracts.
 void pow_ct_ifma(const Context &c, Limb *r, const Limb *a, const Limb *e, std::size_t el) noexcept;
 void pow_vartime_ifma(const Context &c, Limb *r, const Limb *a, const Limb *e, std::size_t el) noexcept;
+
+// Context::mul and sqr of c (whose ifma_factor is set) on IFMA; same
+// contracts.
+void mul_ifma(const Context &c, Limb *r, const Limb *a, const Limb *b) noexcept;
+void sqr_ifma(const Context &c, Limb *r, const Limb *a) noexcept;
 
 }  // namespace zc::mont::detail
 

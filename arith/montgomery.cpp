@@ -13,13 +13,20 @@ namespace detail {
 
 using MulFn = void (*)(Limb *, const Limb *, const Limb *, const Limb *, Limb, std::size_t) noexcept;
 using SqrFn = void (*)(Limb *, const Limb *, const Limb *, Limb, std::size_t) noexcept;
+using ContextMulFn = void (*)(const Context &, Limb *, const Limb *, const Limb *) noexcept;
+using ContextSqrFn = void (*)(const Context &, Limb *, const Limb *) noexcept;
 using PowFn = void (*)(const Context &, Limb *, const Limb *, const Limb *, std::size_t) noexcept;
 
+// A context's operations, and the 64-bit product and square underneath
+// (which init uses before the context is complete).
 struct Kernels {
-  MulFn mul;
-  SqrFn sqr;
+  ContextMulFn mul;
+  ContextSqrFn sqr;
   PowFn pow_ct;
   PowFn pow_vartime;
+  MulFn base_mul;
+  SqrFn base_sqr;
+  bool ifma_factor;  // mul and sqr need the IFMA factor
 };
 
 namespace {
@@ -113,10 +120,18 @@ template <class K>
 void pow_vartime_64(const Context &c, Limb *r, const Limb *a, const Limb *e, std::size_t el) noexcept {
   pow_vartime_generic(Domain64<K>(c), r, a, e, el);
 }
+template <class K>
+void context_mul(const Context &c, Limb *r, const Limb *a, const Limb *b) noexcept {
+  K::mul(r, a, b, c.modulus(), c.minv(), c.size());
+}
+template <class K>
+void context_sqr(const Context &c, Limb *r, const Limb *a) noexcept {
+  K::sqr(r, a, c.modulus(), c.minv(), c.size());
+}
 
 template <class K>
 constexpr Kernels kernels_of() {
-  return Kernels{K::mul, K::sqr, pow_ct_64<K>, pow_vartime_64<K>};
+  return Kernels{context_mul<K>, context_sqr<K>, pow_ct_64<K>, pow_vartime_64<K>, K::mul, K::sqr, false};
 }
 
 // Moduli of up to kFixedLimbs limbs (521 bits) take fixed-size kernels.
@@ -127,19 +142,30 @@ constexpr Kernels kFixed[kFixedLimbs] = {kernels_of<Fixed<1>>(), kernels_of<Fixe
 constexpr Kernels kPortable = kernels_of<Portable>();
 constexpr Kernels kAdx = kernels_of<Adx>();
 
-// The same products with the exponentiations on IFMA.
-constexpr Kernels with_ifma(const Kernels &k) { return Kernels{k.mul, k.sqr, pow_ct_ifma, pow_vartime_ifma}; }
-static_assert(kIfmaMinLimbs == 8 && kFixedLimbs == 9);
-constexpr Kernels kFixedIfma[] = {with_ifma(kFixed[7]), with_ifma(kFixed[8])};
+// The same with the powers on IFMA, and also the products.
+constexpr Kernels with_ifma_powers(const Kernels &k) {
+  return Kernels{k.mul, k.sqr, pow_ct_ifma, pow_vartime_ifma, k.base_mul, k.base_sqr, false};
+}
+constexpr Kernels with_ifma(const Kernels &k) {
+  return Kernels{mul_ifma, sqr_ifma, pow_ct_ifma, pow_vartime_ifma, k.base_mul, k.base_sqr, true};
+}
+constexpr Kernels kFixedIfma[kFixedLimbs] = {
+    with_ifma_powers(kFixed[0]), with_ifma_powers(kFixed[1]), with_ifma_powers(kFixed[2]),
+    with_ifma_powers(kFixed[3]), with_ifma_powers(kFixed[4]), with_ifma_powers(kFixed[5]),
+    with_ifma_powers(kFixed[6]), with_ifma_powers(kFixed[7]), with_ifma_powers(kFixed[8])};
+constexpr Kernels kPortableIfmaPowers = with_ifma_powers(kPortable);
+constexpr Kernels kAdxIfmaPowers = with_ifma_powers(kAdx);
 constexpr Kernels kPortableIfma = with_ifma(kPortable);
 constexpr Kernels kAdxIfma = with_ifma(kAdx);
+static_assert(kFixedLimbs < kIfmaMulMinLimbs);
 
 const Kernels *choose_kernels(std::size_t n) noexcept {
   const bool adx = zc::cpu::has_all(zc::cpu::Feature::bmi2, zc::cpu::Feature::adx);
   const bool ifma = n >= kIfmaMinLimbs && n <= kIfmaMaxLimbs && ifma_usable();
-  if (n <= kFixedLimbs) return ifma ? &kFixedIfma[n - kIfmaMinLimbs] : &kFixed[n - 1];
-  if (ifma) return adx ? &kAdxIfma : &kPortableIfma;
-  return adx ? &kAdx : &kPortable;
+  if (n <= kFixedLimbs) return ifma ? &kFixedIfma[n - 1] : &kFixed[n - 1];
+  if (!ifma) return adx ? &kAdx : &kPortable;
+  if (n >= kIfmaMulMinLimbs) return adx ? &kAdxIfma : &kPortableIfma;
+  return adx ? &kAdxIfmaPowers : &kPortableIfmaPowers;
 }
 
 }  // namespace
@@ -148,38 +174,67 @@ const Kernels *choose_kernels(std::size_t n) noexcept {
 Context::~Context() {
   zc::secure_wipe(m_, sizeof m_);
   zc::secure_wipe(rr_, sizeof rr_);
+  zc::secure_wipe(ifma_factor_, sizeof ifma_factor_);
 }
 
-bool Context::init(const Limb *m, std::size_t n) noexcept {
+bool Context::set_modulus(const Limb *m, std::size_t n) noexcept {
   *this = Context();
   if (n == 0 || n > kMaxLimbs || (m[0] & 1) == 0 || m[n - 1] == 0) return false;
   limbs::copy_n(m_, m, n);
   n_ = n;
   minv_ = limbs::neg_inverse(m[0]);
-  k_ = detail::choose_kernels(n);
+  return true;
+}
+
+void Context::finish() noexcept {
+  const detail::Kernels *k = detail::choose_kernels(n_);
+  if (k->ifma_factor) {
+    // 2^(52L) / R * 2^(52L) = 2^(2d) * R mod m with d = 52L - 64n < 64: the
+    // Montgomery product of 2^(2d) (two limbs at most) and R^2 mod m.
+    const std::size_t twice_d = 2 * (52 * detail::ifma_lanes(n_) - 64 * n_);
+    Limb p[kMaxLimbs] = {};
+    p[twice_d / 64] = Limb{1} << (twice_d % 64);
+    k->base_mul(ifma_factor_, p, rr_, m_, minv_, n_);
+  }
+  k_ = k;
+}
+
+bool Context::init(const Limb *m, std::size_t n) noexcept {
+  if (!set_modulus(m, n)) return false;
+  const detail::Kernels *k = detail::choose_kernels(n);
   // R mod m: 2^(64(n-1)) is below m (its top limb is not zero), save for
   // n = 1, where one masked subtraction makes it 1 mod m; 64 doublings,
   // each reduced by mask, give 2^(64n) mod m. 64 more give 2^64 * R mod m,
   // the Montgomery form of 2^64, whose n-th power in Montgomery form is
   // R^2 mod m (square and multiply over the bits of n, which is public).
-  Limb w[kMaxLimbs] = {};
+  Limb w[kMaxLimbs] = {}, tmp[kMaxLimbs];
   w[n - 1] = 1;
   limbs::sub_if_not_below(w, w, 0, m_, n);
-  for (int i = 0; i < 128; ++i) {
-    const Limb top = limbs::shl_n(w, w, n, 1);
-    limbs::sub_if_not_below(w, w, top, m_, n);
-  }
+  for (int i = 0; i < 128; ++i) limbs::double_mod(w, m_, n, tmp);
   limbs::copy_n(rr_, w, n);
   const unsigned top_bit = 63 - static_cast<unsigned>(__builtin_clzll(n));
   for (unsigned b = top_bit; b-- > 0;) {
-    k_->sqr(rr_, rr_, m_, minv_, n);
-    if ((n >> b) & 1) k_->mul(rr_, rr_, w, m_, minv_, n);
+    k->base_sqr(rr_, rr_, m_, minv_, n);
+    if ((n >> b) & 1) k->base_mul(rr_, rr_, w, m_, minv_, n);
   }
   limbs::wipe_n(w, n);
+  limbs::wipe_n(tmp, n);
+  finish();
   return true;
 }
 
-void Context::to_mont(Limb *r, const Limb *a) const noexcept { k_->mul(r, a, rr_, m_, minv_, n_); }
+bool Context::init_vartime(const Limb *m, std::size_t n) noexcept {
+  if (!set_modulus(m, n)) return false;
+  // R^2 mod m as the remainder of 2^(128n) by m.
+  Limb x[2 * kMaxLimbs + 1] = {}, scratch[3 * kMaxLimbs + 2];
+  x[2 * n] = 1;
+  limbs::divrem(nullptr, rr_, x, 2 * n + 1, m_, n, scratch);
+  limbs::wipe_n(scratch, 3 * n + 2);
+  finish();
+  return true;
+}
+
+void Context::to_mont(Limb *r, const Limb *a) const noexcept { k_->mul(*this, r, a, rr_); }
 
 void Context::from_mont(Limb *r, const Limb *x) const noexcept {
   Limb t[2 * kMaxLimbs];
@@ -197,9 +252,9 @@ void Context::one(Limb *r) const noexcept {
   limbs::wipe_n(t, 2 * n_);
 }
 
-void Context::mul(Limb *r, const Limb *a, const Limb *b) const noexcept { k_->mul(r, a, b, m_, minv_, n_); }
+void Context::mul(Limb *r, const Limb *a, const Limb *b) const noexcept { k_->mul(*this, r, a, b); }
 
-void Context::sqr(Limb *r, const Limb *a) const noexcept { k_->sqr(r, a, m_, minv_, n_); }
+void Context::sqr(Limb *r, const Limb *a) const noexcept { k_->sqr(*this, r, a); }
 
 void Context::pow_ct(Limb *r, const Limb *a, const Limb *e, std::size_t e_limbs) const noexcept {
   k_->pow_ct(*this, r, a, e, e_limbs);

@@ -3,11 +3,11 @@
 //
 // For a modulus m of n limbs (m odd, m[n-1] != 0) the radix is R = 2^(64n)
 // and the Montgomery form of v is v * R mod m. A Context holds m, -m^(-1)
-// mod 2^64 and R^2 mod m, about 1.1 KiB: keep it on the stack or in the
+// mod 2^64 and R^2 mod m, about 1.7 KiB: keep it on the stack or in the
 // caller's own structure, build it once and use it for every operation with
-// that modulus. Every operation is const, so one Context serves any number of
-// threads. The destructor wipes the modulus and its constants (an RSA prime
-// is secret).
+// that modulus (every operation needs a successful init first). Every
+// operation is const, so one Context serves any number of threads. The
+// destructor wipes the modulus and its constants (an RSA prime is secret).
 //
 // Constant time: init, to_mont, from_mont, one, mul, sqr and pow_ct run in
 // time that depends on n (and on e_limbs) only, never on the values of the
@@ -16,9 +16,10 @@
 // on its exponent and is for public exponents only.
 //
 // The kernels are chosen once in init() through the CPU-feature module:
-// MULX/ADX rows where the CPU has BMI2 and ADX, fixed-size code for small
-// moduli, and AVX-512 IFMA (52-bit limbs) for pow_ct and pow_vartime on large
-// moduli; the portable code everywhere else.
+// fixed-size column code up to 9 limbs, MULX/ADX rows where the CPU has BMI2
+// and ADX, and AVX-512 IFMA (52-bit limbs) for the powers from 7 limbs and
+// for the products from 10 (to 64); the portable code everywhere else. The
+// results are the same on every path.
 #ifndef ZC_ARITH_MONTGOMERY_H
 #define ZC_ARITH_MONTGOMERY_H
 
@@ -35,8 +36,10 @@ inline constexpr std::size_t kMaxLimbs = 68;
 class Context;
 
 namespace detail {
-// The kernel set chosen for a context (montgomery.cpp).
+// The kernel set chosen for a context (montgomery.cpp), and the internal
+// view of a context that the IFMA kernels take (mont_ifma.h).
 struct Kernels;
+struct ContextAccess;
 }  // namespace detail
 
 class Context {
@@ -49,6 +52,10 @@ class Context {
   // Sets the modulus: m odd, m[n-1] != 0, 1 <= n <= kMaxLimbs. Returns
   // false (and leaves the context empty) otherwise. CT in the value of m.
   bool init(const Limb *m, std::size_t n) noexcept;
+  // The same context, built faster by a long division whose time depends on
+  // m: for public moduli (an RSA public modulus, the integer library's
+  // variable-time exponentiation).
+  bool init_vartime(const Limb *m, std::size_t n) noexcept;
 
   std::size_t size() const noexcept { return n_; }
   const Limb *modulus() const noexcept { return m_; }
@@ -85,11 +92,22 @@ class Context {
   void inv_prime_ct(Limb *r, const Limb *a) const noexcept;
 
  private:
+  friend struct detail::ContextAccess;
+
+  // The checks and the constants other than R^2 mod m; returns false for an
+  // invalid modulus.
+  bool set_modulus(const Limb *m, std::size_t n) noexcept;
+  // The IFMA factor, from R^2 mod m, when the chosen kernels need it.
+  void finish() noexcept;
+
   const detail::Kernels *k_ = nullptr;
   std::size_t n_ = 0;
   Limb minv_ = 0;
   Limb m_[kMaxLimbs] = {};
   Limb rr_[kMaxLimbs] = {};
+  // For the IFMA products: 2^(52L) / R * 2^(52L) mod m, the factor that turns
+  // a product in the 52-bit radix into one in R (see mont_ifma.cpp).
+  Limb ifma_factor_[kMaxLimbs] = {};
 };
 
 }  // namespace zc::mont

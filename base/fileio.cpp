@@ -63,6 +63,7 @@ long long FileReader::seek(long long offset, int whence) noexcept {
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <sys/random.h>
 
@@ -91,10 +92,34 @@ int create_temp(const std::string &dir, const std::string &name, std::string &te
     temp = dir;
     temp.push_back('/');
     temp.append(stem).append(suffix).append(".tmp");
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Owner-only until commit(): a partial output (say, plaintext of a
+    // decryption that is killed half-way) is never readable by others.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
+}
+
+// The process's file-creation mask. Read from /proc so that no other thread
+// ever sees a changed mask; only where /proc is missing is it set and put
+// back, the one way the C library offers.
+mode_t current_umask() noexcept {
+  FileReader status("/proc/self/status");
+  if (status.ok()) {
+    char text[4096];
+    const ssize_t n = status.read_full(text, sizeof text - 1);
+    if (n > 0) {
+      text[n] = '\0';
+      if (const char *line = std::strstr(text, "\nUmask:")) {
+        char *end = nullptr;
+        const unsigned long mask = std::strtoul(line + 7, &end, 8);
+        if (end != line + 7) return static_cast<mode_t>(mask & 0777);
+      }
+    }
+  }
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
 }
 
 }  // namespace
@@ -134,8 +159,9 @@ AtomicFileWriter::AtomicFileWriter(const char *path) noexcept {
     const int fd = create_temp(dir, name, temp_);
     if (fd < 0) return;
     fd_ = fd;
-    // A replaced file keeps its permission bits.
-    if (exists && ::fchmod(fd_, st.st_mode & 07777) != 0) failed_ = true;
+    // A replaced file keeps its permission bits, a new one gets those of a
+    // plain create; they are applied in commit(), once the bytes are whole.
+    final_mode_ = exists ? (st.st_mode & 07777) : (0666 & ~current_umask());
   } catch (const std::bad_alloc &) {
     discard();
   }
@@ -179,6 +205,11 @@ bool AtomicFileWriter::commit() noexcept {
   }
   const int fd = fd_;
   fd_ = -1;
+  if (!direct_ && ::fchmod(fd, final_mode_) != 0) {
+    ::close(fd);
+    discard();
+    return false;
+  }
   // close() reports delayed write errors on some file systems; a file that
   // did not reach the disk whole is not put in place.
   if (::close(fd) != 0) {

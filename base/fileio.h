@@ -47,8 +47,10 @@ class FileReader {
 // operation never leaves a truncated output behind, and an input that is
 // also the output is read intact to the end (the reader keeps the old file).
 //
-// A new file gets the mode a plain create would give (0666 less the umask),
-// a replaced one keeps its mode; a file the caller may not write is refused. A symbolic link is followed to the file it
+// The temporary file is readable by its owner only while it is written; at
+// commit() it gets the final mode: the one a plain create would give (0666
+// less the umask) for a new file, the old mode for a replaced one. A file the
+// caller may not write is refused. A symbolic link is followed to the file it
 // names. A target that exists but is not a regular file (a device, a FIFO)
 // cannot be replaced and is written directly.
 class AtomicFileWriter {
@@ -77,6 +79,7 @@ class AtomicFileWriter {
   int fd_ = -1;
   bool failed_ = false;
   bool direct_ = false;  // writing straight into a device or FIFO
+  mode_t final_mode_ = 0600;
   std::string target_;
   std::string temp_;
 };

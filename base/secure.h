@@ -26,9 +26,13 @@ inline void secure_wipe_object(T &object) noexcept {
   secure_wipe(&object, sizeof(T));
 }
 
-// Barrier that stops the compiler from reasoning about a mask's value, so
-// the branch-free code below stays branch-free.
-inline std::uint32_t ct_value_barrier(std::uint32_t x) noexcept {
+// Barrier that stops the compiler from reasoning about a value (a mask, a
+// secret word), so the branch-free code around it stays branch-free: knowing
+// that a mask is 0 or all ones, clang turns `a & mask` into a branch or a
+// load through a chosen pointer.
+template <class W>
+inline W ct_value_barrier(W x) noexcept {
+  static_assert(std::is_integral_v<W>);
   __asm__("" : "+r"(x));
   return x;
 }
@@ -52,10 +56,19 @@ inline bool ct_equal(const void *a, const void *b, std::size_t n) noexcept {
   return ct_mask_zero(diff) != 0;
 }
 
+// Declares the n bytes at p public from here on: a value derived from
+// secrets that the caller is told anyway (a MAC verdict, a checked padding
+// length), after which the code may branch on it. The constant-time tests
+// run under Valgrind's memcheck with the secrets marked undefined; there
+// this marks the bytes defined, so only branches taken before the point
+// where a value becomes public are reported. Elsewhere it does nothing.
+void ct_declassify(const void *p, std::size_t n) noexcept;
+
 // mask must be all ones or all zeros: returns a when mask is set, else b.
 template <class W>
 inline W ct_select(W mask, W a, W b) noexcept {
   static_assert(std::is_unsigned_v<W>);
+  mask = ct_value_barrier(mask);
   return static_cast<W>((a & mask) | (b & ~mask));
 }
 
@@ -64,7 +77,7 @@ template <class W>
 inline void ct_swap(W mask, W *a, W *b, std::size_t n) noexcept {
   static_assert(std::is_unsigned_v<W>);
   for (std::size_t i = 0; i < n; ++i) {
-    const W t = static_cast<W>((a[i] ^ b[i]) & mask);
+    const W t = static_cast<W>((a[i] ^ b[i]) & ct_value_barrier(mask));
     a[i] ^= t;
     b[i] ^= t;
   }

@@ -1,6 +1,6 @@
-// The hash components and HKDF against OpenSSL on the
-// same bytes: the cost of the component layer (text conversion, stream
-// reads, its own sponge loop, hexadecimal output) over a bare digest.
+// The hash components and HKDF against OpenSSL on the same bytes: the cost
+// of the component layer (text conversion, stream reads, hexadecimal
+// output) over a bare digest or derivation.
 #include <benchmark/benchmark.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
@@ -129,6 +129,39 @@ void BM_HKDF_SHA256_Expand_1K_ref(benchmark::State &s) {
   EVP_KDF_free(kdf);
 }
 
+// HKDF's expansion against OpenSSL's EVP_PKEY HKDF in expand-only mode, the
+// context set up once outside the timing: RFC 5869's 42 bytes and 1 KiB
+// over SHA-256, 1 KiB over SHA3-256. Ours returns raw output (one character
+// per byte), so that both sides time the derivation rather than a text
+// encoding.
+void hkdf_ours(benchmark::State &s, zarn::THashFunction family, std::int32_t len) {
+  zarn::THKDFKeyDerivation k(zarn::TConvertType::raw, zarn::TUnicode::yesUni, family, 256);
+  const std::u16string prk(32, u'\u00A5');
+  for (auto _ : s) benchmark::DoNotOptimize(k.Expand(prk, u"context", len));
+}
+void hkdf_ref_pkey(benchmark::State &s, const EVP_MD *md, std::size_t len) {
+  const std::vector<std::uint8_t> prk(32, 0xA5), info{'c', 'o', 'n', 't', 'e', 'x', 't'};
+  std::vector<std::uint8_t> out(len);
+  EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr);
+  EVP_PKEY_derive_init(ctx);
+  EVP_PKEY_CTX_set_hkdf_mode(ctx, EVP_PKEY_HKDEF_MODE_EXPAND_ONLY);
+  EVP_PKEY_CTX_set_hkdf_md(ctx, md);
+  EVP_PKEY_CTX_set1_hkdf_key(ctx, prk.data(), static_cast<int>(prk.size()));
+  EVP_PKEY_CTX_add1_hkdf_info(ctx, info.data(), static_cast<int>(info.size()));
+  for (auto _ : s) {
+    std::size_t n = out.size();
+    EVP_PKEY_derive(ctx, out.data(), &n);
+    benchmark::DoNotOptimize(out.data());
+  }
+  EVP_PKEY_CTX_free(ctx);
+}
+void BM_HKDF_SHA256_Expand_42_pkey_ours(benchmark::State &s) { hkdf_ours(s, zarn::THashFunction::hsha2, 42); }
+void BM_HKDF_SHA256_Expand_42_pkey_ref(benchmark::State &s) { hkdf_ref_pkey(s, EVP_sha256(), 42); }
+void BM_HKDF_SHA256_Expand_1K_pkey_ours(benchmark::State &s) { hkdf_ours(s, zarn::THashFunction::hsha2, 1024); }
+void BM_HKDF_SHA256_Expand_1K_pkey_ref(benchmark::State &s) { hkdf_ref_pkey(s, EVP_sha256(), 1024); }
+void BM_HKDF_SHA3_256_Expand_1K_pkey_ours(benchmark::State &s) { hkdf_ours(s, zarn::THashFunction::hsha3, 1024); }
+void BM_HKDF_SHA3_256_Expand_1K_pkey_ref(benchmark::State &s) { hkdf_ref_pkey(s, EVP_sha3_256(), 1024); }
+
 BENCHMARK(BM_SHA256Stream_1M_ours);
 BENCHMARK(BM_SHA256Stream_1M_ref);
 BENCHMARK(BM_SHA512Stream_1M_ours);
@@ -137,5 +170,11 @@ BENCHMARK(BM_HMAC_SHA256Text_64_ours);
 BENCHMARK(BM_HMAC_SHA256Text_64_ref);
 BENCHMARK(BM_HKDF_SHA256_Expand_1K_ours);
 BENCHMARK(BM_HKDF_SHA256_Expand_1K_ref);
+BENCHMARK(BM_HKDF_SHA256_Expand_42_pkey_ours);
+BENCHMARK(BM_HKDF_SHA256_Expand_42_pkey_ref);
+BENCHMARK(BM_HKDF_SHA256_Expand_1K_pkey_ours);
+BENCHMARK(BM_HKDF_SHA256_Expand_1K_pkey_ref);
+BENCHMARK(BM_HKDF_SHA3_256_Expand_1K_pkey_ours);
+BENCHMARK(BM_HKDF_SHA3_256_Expand_1K_pkey_ref);
 
 }  // namespace

@@ -2,7 +2,8 @@
 // with their per-modulus constants built once outside the timed loop: the
 // Montgomery product (BN_mod_mul_montgomery with a BN_MONT_CTX) and the
 // constant-time power with a full-length exponent (BN_mod_exp_mont_consttime),
-// at the sizes the public-key units use.
+// at the sizes the public-key units use, the public-exponent power and the
+// building of the constants.
 #include <benchmark/benchmark.h>
 #include <openssl/bn.h>
 
@@ -106,8 +107,81 @@ void BM_MontPowCt_ref(benchmark::State &state) {
   BN_free(r);
 }
 
+// The public-exponent power with e = 65537 (an RSA public operation),
+// against BN_mod_exp_mont with the same precomputed context.
+void BM_MontPowPublic_ours(benchmark::State &state) {
+  const Operands o(static_cast<std::size_t>(state.range(0)));
+  zc::mont::Context c;
+  if (!c.init(o.m.data(), o.n)) state.SkipWithError("init failed");
+  std::vector<Limb> r(o.n);
+  const Limb e = 65537;
+  for (auto _ : state) {
+    c.pow_vartime(r.data(), o.a.data(), &e, 1);
+    benchmark::DoNotOptimize(r.data());
+  }
+}
+
+void BM_MontPowPublic_ref(benchmark::State &state) {
+  const Operands o(static_cast<std::size_t>(state.range(0)));
+  BIGNUM *m = to_bn(o.m), *a = to_bn(o.a), *e = BN_new(), *r = BN_new();
+  BN_set_word(e, 65537);
+  BN_CTX *ctx = BN_CTX_new();
+  BN_MONT_CTX *mont = BN_MONT_CTX_new();
+  BN_MONT_CTX_set(mont, m, ctx);
+  for (auto _ : state) {
+    if (BN_mod_exp_mont(r, a, e, m, ctx, mont) != 1) state.SkipWithError("BN_mod_exp failed");
+    benchmark::DoNotOptimize(r);
+  }
+  BN_MONT_CTX_free(mont);
+  BN_CTX_free(ctx);
+  BN_free(m);
+  BN_free(a);
+  BN_free(e);
+  BN_free(r);
+}
+
+// Building the per-modulus constants against BN_MONT_CTX_set (which divides,
+// in time that depends on the modulus): Context::init (constant time) and
+// Context::init_vartime (by division).
+template <bool kConstantTime>
+void BM_init_ours(benchmark::State &state) {
+  const Operands o(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    zc::mont::Context c;
+    if (!(kConstantTime ? c.init(o.m.data(), o.n) : c.init_vartime(o.m.data(), o.n))) {
+      state.SkipWithError("init failed");
+    }
+    benchmark::DoNotOptimize(&c);
+  }
+}
+
+void BM_init_ref(benchmark::State &state) {
+  const Operands o(static_cast<std::size_t>(state.range(0)));
+  BIGNUM *m = to_bn(o.m);
+  BN_CTX *ctx = BN_CTX_new();
+  for (auto _ : state) {
+    BN_MONT_CTX *mont = BN_MONT_CTX_new();
+    if (BN_MONT_CTX_set(mont, m, ctx) != 1) state.SkipWithError("BN_MONT_CTX_set failed");
+    benchmark::DoNotOptimize(mont);
+    BN_MONT_CTX_free(mont);
+  }
+  BN_CTX_free(ctx);
+  BN_free(m);
+}
+
 BENCHMARK(BM_MontMul_ours)->Arg(256)->Arg(384)->Arg(448)->Arg(512)->Arg(521)->Arg(2048);
 BENCHMARK(BM_MontMul_ref)->Arg(256)->Arg(384)->Arg(448)->Arg(512)->Arg(521)->Arg(2048);
+void BM_MontInit_ours(benchmark::State &state) { BM_init_ours<true>(state); }
+void BM_MontInit_ref(benchmark::State &state) { BM_init_ref(state); }
+void BM_MontInitVartime_ours(benchmark::State &state) { BM_init_ours<false>(state); }
+void BM_MontInitVartime_ref(benchmark::State &state) { BM_init_ref(state); }
+
+BENCHMARK(BM_MontInit_ours)->Arg(256)->Arg(521)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MontInit_ref)->Arg(256)->Arg(521)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MontInitVartime_ours)->Arg(256)->Arg(521)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MontInitVartime_ref)->Arg(256)->Arg(521)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MontPowPublic_ours)->Arg(1024)->Arg(2048)->Arg(3072)->Arg(4096)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MontPowPublic_ref)->Arg(1024)->Arg(2048)->Arg(3072)->Arg(4096)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MontPowCt_ours)
     ->Arg(256)->Arg(384)->Arg(448)->Arg(512)->Arg(521)->Arg(1024)->Arg(2048)->Arg(3072)->Arg(4096)
     ->Unit(benchmark::kMicrosecond);

@@ -5,14 +5,13 @@
 #include "base/secure.h"
 #include "components/Properties.h"
 #include "components/SecretText.h"
+#include "components/StreamHashing.h"
 #include "hash/blake2b.h"
+#include "hash/blake2b_hasher.h"
 
 namespace zarn {
 
 namespace {
-
-// Bytes read from a stream per request.
-constexpr std::int64_t kStreamChunk = 10000;
 
 constexpr std::int32_t kMaxBytes = 64;
 
@@ -24,6 +23,39 @@ constexpr rtl::TPropInfo kProperties[] = {
     props::Enumeration<C, TUnicode, &C::Unicode, &C::SetUnicode>("Unicode", "TUnicode", 1),
     props::Integer<C, &C::Progress, &C::SetProgress>("Progress", 0),
     props::Event<C, &C::OnChange, &C::SetOnChange>("OnChange"),
+};
+
+// BLAKE2b over a stream: reads of 10000 bytes while fewer than the size
+// have come, each reporting the bytes read so far; the progress returns to
+// 0 once the digest is in text.
+constexpr TStreamRules kStreamRules{10000, TStreamRules::TAsk::chunk, true, TStreamRules::TProgress::bytes,
+                                    false, 0, 0, 0, false};
+
+// The stream's bytes through the unit's running state. The start refuses a
+// bad digest length (-1 unkeyed, -1513 keyed) before anything is read.
+class TBlake2BStream {
+ public:
+  TBlake2BStream(std::int32_t outBytes, const rtl::HeapBlock &key, std::int32_t keyLen)
+      : outBytes_(static_cast<std::uint32_t>(outBytes)), key_(key), keyLen_(keyLen) {}
+  void Start() {
+    const int code = keyLen_ >= 1 ? hasher_.init(outBytes_, key_.data(), static_cast<std::uint32_t>(keyLen_))
+                                  : hasher_.init(outBytes_);
+    if (code != 0) throw EVaultra(code);
+  }
+  void Absorb(const std::uint8_t *p, std::size_t n) {
+    if (const int code = hasher_.update(p, n); code != 0) throw EVaultra(code);
+  }
+  rtl::HeapBlock Finish() {
+    rtl::HeapBlock digest(outBytes_);
+    if (const int code = hasher_.final(digest.data(), outBytes_); code != 0) throw EVaultra(code);
+    return digest;
+  }
+
+ private:
+  std::uint32_t outBytes_;
+  const rtl::HeapBlock &key_;
+  std::int32_t keyLen_;
+  zc::blake2b::Hasher hasher_;
 };
 
 }  // namespace
@@ -75,7 +107,7 @@ std::u16string TBlake2BHash::Hash(const std::u16string &s) {
   const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);
   const rtl::HeapBlock key = convert.StringToBufferA(FKey, TUnicode::noUni);
   rtl::HeapBlock output(static_cast<std::size_t>(FHashSizeBytes));
-  const int code = Blake2B_BufferHash(input.data(), static_cast<std::uint32_t>(len), key.data(),
+  const int code = Blake2B_BufferHash(input.data(), Length32(len, ZC_ERR_BLAKE2B_TOO_LONG), key.data(),
                                       static_cast<std::uint32_t>(FKeylen), output.data(),
                                       static_cast<std::uint32_t>(FHashSizeBytes));
   if (code != 0) throw EVaultra(code);
@@ -90,38 +122,8 @@ std::u16string TBlake2BHash::HashFile(const std::u16string &s) {
 std::u16string TBlake2BHash::HashStream(rtl::TStream &s) {
   const TConvert convert(FOutputFormat);
   const rtl::HeapBlock key = convert.StringToBufferA(FKey, TUnicode::noUni);
-  s.SetPosition(0);
-  SetProgress(0);
-
-  // The start refuses a bad digest length (-1 unkeyed, -1513 keyed) before
-  // the read and output buffers are sized.
-  zc::Wiped<blake2b_state> state;
-  blake2b_state *S = &state.value;
-  const auto outBytes = static_cast<std::uint32_t>(FHashSizeBytes);
-  int code = FKeylen >= 1 ? initKey_blake2b(S, outBytes, key.data(), static_cast<std::uint32_t>(FKeylen))
-                          : init_blake2b(S, outBytes);
-  if (code != 0) throw EVaultra(code);
-
-  rtl::HeapBlock chunk(static_cast<std::size_t>(kStreamChunk));
-  const std::int64_t size = s.Size();
-  std::int64_t done = 0;
-  while (done < size) {
-    const std::int64_t n = s.Read(chunk.data(), kStreamChunk);
-    // A stream that ends before its stated size would otherwise be read
-    // forever.
-    if (n <= 0) break;
-    code = update_blake2b(S, chunk.data(), static_cast<std::uint32_t>(n));
-    done += n;
-    SetProgress(static_cast<std::int32_t>(done * 100 / size));
-    if (code != 0) throw EVaultra(code);
-  }
-
-  rtl::HeapBlock output(outBytes);
-  code = finalHash_blake2b(S, output.data(), outBytes);
-  if (code != 0) throw EVaultra(code);
-  std::u16string result = convert.CharToFormat(output.data(), output.size());
-  SetProgress(0);
-  return result;
+  TBlake2BStream hash(FHashSizeBytes, key, FKeylen);
+  return HashStreamWith(*this, s, convert, kStreamRules, hash);
 }
 
 }  // namespace zarn

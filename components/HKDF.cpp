@@ -1,12 +1,15 @@
 #include "components/HKDF.h"
 
-#include "base/secure.h"
+#include "base/error_codes.h"
 #include "components/Properties.h"
 #include "components/SHA2Hash.h"
 #include "components/SHA3Hash.h"
+#include "hash/hmac.h"
+#include "hash/keccak_sponge.h"
+#include "hash/sha2_hasher.h"
 
 #include <cstddef>
-#include <utility>
+#include <cstring>
 
 namespace zarn {
 
@@ -21,29 +24,6 @@ constexpr rtl::TPropInfo kProperties[] = {
     props::Integer<C, &C::hashSizeBits, &C::SetHashSizeBits>("hashSizeBits", 256),
     props::Enumeration<C, TConvertType, &C::outputFormat, &C::SetOutputFormat>("outputFormat", "TConvertType", 1),
     props::Enumeration<C, TUnicode, &C::Unicode, &C::SetUnicode>("Unicode", "TUnicode", 1),
-};
-
-// A text that holds key material (the PRK's blocks, the output keying
-// material before it is formatted); its buffer is wiped before it is freed.
-struct SecretText {
-  std::u16string s;
-  SecretText() = default;
-  SecretText(const SecretText &) = delete;
-  SecretText &operator=(const SecretText &) = delete;
-  ~SecretText() { Wipe(s); }
-  // Zeroes the whole buffer of t, beyond its length too, and empties it.
-  static void Wipe(std::u16string &t) noexcept {
-    t.resize(t.capacity());  // within the capacity: no new buffer
-    zc::secure_wipe(t.data(), t.size() * sizeof(char16_t));
-    t.clear();
-  }
-  // Takes next's content; the old content and whatever next is left holding
-  // are wiped.
-  void Replace(std::u16string &&next) {
-    Wipe(s);
-    s = std::move(next);
-    Wipe(next);
-  }
 };
 
 // Runs body with the HMAC component of the family: TSHA2Hash, or TSHA3Hash
@@ -101,34 +81,56 @@ std::u16string THKDFKeyDerivation::Extract(const std::u16string &s, const std::u
                            [&](auto &mac) { return mac.HMAC(s, salt); });
 }
 
+// The expansion runs on the byte-level HMAC, keyed once with the PRK, and
+// feeds it exactly the bytes the HMAC component would make of each block's
+// message: T(1)'s message is the text info + 01 converted as Unicode says;
+// every later one is T(i-1), info one byte per code unit and the block
+// number, which is what the component, switched to noUni, makes of a text
+// holding T(i-1) as one character per byte. The component of the family is
+// still created first, so that its own size check answers as it always has.
 std::u16string THKDFKeyDerivation::Expand(const std::u16string &s, const std::u16string &info, std::int32_t len) {
   const TConvert convert(FOutputFormat);
-  SecretText okm;
-  // Blocks come back one character per byte, so that each can be fed to the
-  // next block's message as the bytes it stands for.
-  WithHmacComponent(FHashFunction, FHashSizeBits, TConvertType::raw, FUni, [&](auto &mac) {
-    // The component accepted the size, so HashLen is at least 28 bytes.
-    const std::int64_t hashLen = FHashSizeBits / 8;
-    if (len < 0 || len > kMaxBlocks * hashLen)
-      throw EVaultra(u"The HKDF output length must be between 0 and 255 times the hash length");
-    const std::int64_t blocks = (len + hashLen - 1) / hashLen;
-    okm.s.reserve(static_cast<std::size_t>(blocks * hashLen));
-    SecretText block, message;
-    message.s.reserve(static_cast<std::size_t>(hashLen) + info.size() + 1);
-    for (std::int64_t i = 1; i <= blocks; ++i) {
-      // T(1)'s message is info alone, taken as Unicode says; from T(2) on the
-      // message starts with the previous block's bytes, so it is taken one
-      // byte per code unit.
-      if (i >= 2) mac.SetUnicode(TUnicode::noUni);
-      message.s.assign(block.s);
-      message.s += info;
-      message.s.push_back(static_cast<char16_t>(i));
-      block.Replace(mac.HMAC(message.s, s));
-      okm.s += block.s;
+  const bool sha2 = FHashFunction == THashFunction::hsha2;
+  WithHmacComponent(FHashFunction, FHashSizeBits, TConvertType::raw, FUni, [](auto &) {});
+  // The component accepted the size, so HashLen is at least 28 bytes.
+  const std::int64_t hashLen = FHashSizeBits / 8;
+  if (len < 0 || len > kMaxBlocks * hashLen)
+    throw EVaultra(u"The HKDF output length must be between 0 and 255 times the hash length");
+  const std::int64_t blocks = (len + hashLen - 1) / hashLen;
+  rtl::HeapBlock okm(static_cast<std::size_t>(blocks * hashLen));
+  if (blocks > 0) {
+    // The HMAC component refuses texts and keys over 4 GiB with its unit's
+    // code; so does this.
+    const std::int32_t tooLong = sha2 ? ZC_ERR_SHA2_TOO_LONG : ZC_ERR_SHA3_TOO_LONG;
+    const rtl::HeapBlock key = convert.StringToBufferA(s, TUnicode::noUni);
+    const std::uint32_t keyLen = Length32(s.size(), tooLong);
+    const auto expand = [&](auto &&mac) {
+      const auto L = static_cast<std::size_t>(hashLen);
+      std::size_t firstLen = 0;
+      const rtl::HeapBlock first = convert.StringToBuffer(info + char16_t{1}, FUni, firstLen);
+      mac.mac(first.data(), Length32(firstLen, tooLong), okm.data());
+      if (blocks < 2) return;
+      const TBytes infoBytes = convert.StringToByteArray(info);
+      rtl::HeapBlock message(L + infoBytes.size() + 1);
+      const std::size_t messageLen = Length32(message.size(), tooLong);
+      if (!infoBytes.empty()) std::memcpy(message.data() + L, infoBytes.data(), infoBytes.size());
+      for (std::int64_t i = 2; i <= blocks; ++i) {
+        std::uint8_t *t = okm.data() + static_cast<std::size_t>(i - 1) * L;
+        std::memcpy(message.data(), t - L, L);
+        message.data()[messageLen - 1] = static_cast<std::uint8_t>(i);
+        mac.mac(message.data(), messageLen, t);
+      }
+    };
+    if (sha2) {
+      const auto a = FHashSizeBits == 256   ? zc::sha2::Algorithm::sha256
+                     : FHashSizeBits == 384 ? zc::sha2::Algorithm::sha384
+                                            : zc::sha2::Algorithm::sha512;
+      expand(zc::Hmac<zc::sha2::Hasher>(zc::sha2::Hasher(a), key.data(), keyLen));
+    } else {
+      expand(zc::Hmac<zc::keccak::Hash>(zc::keccak::Hash::sha3(FHashSizeBits), key.data(), keyLen));
     }
-  });
-  okm.s.resize(static_cast<std::size_t>(len));
-  return convert.StringToFormat(okm.s);
+  }
+  return convert.CharToFormat(okm.data(), static_cast<std::size_t>(len));
 }
 
 }  // namespace zarn

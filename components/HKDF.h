@@ -11,9 +11,6 @@
 
 namespace zarn {
 
-// The HMAC family of the key-derivation components.
-enum class THashFunction : std::uint8_t { hsha2 = 0, hsha3 = 1 };
-
 // Published: hashFunction, hashSizeBits, outputFormat, Unicode.
 // hashSizeBits is checked against the family in force when it is set (SHA-2:
 // 256, 384 or 512; SHA-3: a multiple of 8) and not again when hashFunction

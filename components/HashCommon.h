@@ -1,6 +1,7 @@
 // What the hash and key-derivation components share: the output format and
-// text handling of their results and, for the hash components, the progress
-// value with its change event.
+// text handling of their results, the HMAC family selector, the refusal of
+// texts too long for the primitives and, for the hash components, the
+// progress value with its change event.
 //
 // The two classes below hold that state and its accessors once. They are
 // not published classes of their own: they have no property table, so a
@@ -14,10 +15,24 @@
 #include "components/MiscObj.h"
 #include "platform/rtl/Classes.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 namespace zarn {
+
+// The HMAC family of the key-derivation components (HKDF, PBKDF2); its
+// ordinal is what the PBKDF2 function receives as its selector.
+enum class THashFunction : std::uint8_t { hsha2 = 0, hsha3 = 1 };
+
+// The primitives behind Hash and HMAC count bytes in 32 bits: a longer text
+// (or key) would be hashed cut short, so it is refused instead, with the
+// code the component's unit gives for it.
+inline std::uint32_t Length32(std::size_t n, std::int32_t code) {
+  if (n > std::numeric_limits<std::uint32_t>::max()) throw EVaultra(code);
+  return static_cast<std::uint32_t>(n);
+}
 
 // A component whose results are text in an output format, from input text
 // taken as Unicode says.

@@ -13,9 +13,6 @@
 
 namespace zarn {
 
-// THashFunction (HKDF.h) selects the HMAC family of TPBKDF2KeyDerivation
-// too; its ordinal is what the PBKDF2 function receives as its selector.
-
 // PBKDF2 of the older form: a salt of exactly 60 bytes (the low byte of each
 // of the first 60 code units of StringSalt, zero-padded) and a keyed SHA-512
 // step. It reproduces keys derived by that construction; it is not RFC 8018.
@@ -30,7 +27,8 @@ class TPBKDF2KeyDerivationOLD : public TFormattedComponent {
   ~TPBKDF2KeyDerivationOLD() override;
 
   // The key of outputSizeBits / 8 bytes. The passphrase is read up to its
-  // first zero byte. A size of 0 or below is refused.
+  // first zero byte. A size of 0 or below and a negative counter are
+  // refused.
   std::u16string GenerateKey(const std::u16string &s);
 
   std::int32_t outputSizeBits() const noexcept { return FOutputSizeBits; }
@@ -67,7 +65,8 @@ class TPBKDF2KeyDerivation : public TFormattedComponent {
   ~TPBKDF2KeyDerivation() override;
 
   // The key of outputSizeBits / 8 bytes; passphrase and salt follow Unicode
-  // (an empty text is the single byte 00). A size of 0 or below is refused.
+  // (an empty text is the single byte 00). A size of 0 or below and a
+  // negative counter are refused.
   std::u16string GenerateKey(const std::u16string &s);
 
   std::int32_t outputSizeBits() const noexcept { return FOutputSizeBits; }

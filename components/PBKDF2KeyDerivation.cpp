@@ -74,6 +74,9 @@ std::u16string TPBKDF2KeyDerivation::GenerateKey(const std::u16string &s) {
   // A size of 0 or below (which passes the multiple-of-8 check) is refused
   // before the output buffer is sized from it.
   if (FOutputSizeBits <= 0) throw EVaultra(u"The PBKDF2 output length must be minimum 8!");
+  // The function counts iterations in 32 unsigned bits: a negative count
+  // would become some four billion of them.
+  if (FCounter < 0) throw EVaultra(u"The PBKDF2 counter must be minimum 0!");
   const TConvert convert(FOutputFormat);
   std::size_t len = 0, saltLen = 0;
   const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);

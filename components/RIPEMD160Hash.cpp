@@ -1,20 +1,16 @@
 #include "components/RIPEMD160Hash.h"
 
-#include "base/bytes.h"
-#include "base/secure.h"
+#include "base/error_codes.h"
 #include "components/Properties.h"
+#include "components/StreamHashing.h"
 #include "hash/ripemd160.h"
-
-#include <cstring>
+#include "hash/ripemd160_hasher.h"
 
 namespace zarn {
 
 namespace {
 
-// Bytes read from a stream per request; progress counts this many per read.
-constexpr std::int64_t kStreamChunk = 1024;
-constexpr std::size_t kBlock = 64;
-constexpr std::size_t kDigestBytes = 20;
+using zc::ripemd160::kDigestBytes;
 
 using C = TRIPEMD160Hash;
 constexpr rtl::TPropInfo kProperties[] = {
@@ -24,49 +20,27 @@ constexpr rtl::TPropInfo kProperties[] = {
     props::Event<C, &C::OnChange, &C::SetOnChange>("OnChange"),
 };
 
-// The block layer driven over a stream: whole 64-byte blocks are compressed
-// as soon as they are complete, whatever the sizes of the reads, and the
-// bytes of an unfinished block wait in `pending` for the next read or for
-// the finish.
-struct Digester {
-  std::uint32_t h[5];
-  std::uint32_t X[16] = {};
-  std::uint8_t pending[kBlock] = {};
-  std::size_t held = 0;
-  std::uint64_t length = 0;
+// RIPEMD-160 over a stream: reads of 1024 bytes until one returns nothing,
+// each reporting reads · 1024 against the size (so the progress passes 100
+// at the last, empty read); the progress returns to 0 before the digest is
+// turned into text.
+constexpr TStreamRules kStreamRules{1024, TStreamRules::TAsk::chunk, false, TStreamRules::TProgress::reads,
+                                    true, 0, 0, 0, true};
 
-  Digester() { init_ripemd160(h); }
-  ~Digester() {
-    zc::secure_wipe(X, sizeof X);
-    zc::secure_wipe(pending, sizeof pending);
+// The stream's bytes through the unit's running state, whatever the sizes
+// of the reads.
+class TRipemd160Stream {
+ public:
+  void Start() {}
+  void Absorb(const std::uint8_t *p, std::size_t n) { hasher_.update(p, n); }
+  rtl::HeapBlock Finish() {
+    rtl::HeapBlock digest(kDigestBytes);
+    hasher_.final(digest.data());
+    return digest;
   }
 
-  void Compress(const std::uint8_t *block) {
-    for (std::size_t k = 0; k < 16; ++k) X[k] = zc::load_le32(block + 4 * k);
-    compress_ripemd160(h, X);
-  }
-
-  void Absorb(const std::uint8_t *p, std::size_t n) {
-    length += n;
-    if (held > 0) {
-      const std::size_t take = n < kBlock - held ? n : kBlock - held;
-      std::memcpy(pending + held, p, take);
-      held += take;
-      p += take;
-      n -= take;
-      if (held < kBlock) return;
-      Compress(pending);
-      held = 0;
-    }
-    for (; n >= kBlock; p += kBlock, n -= kBlock) Compress(p);
-    std::memcpy(pending, p, n);
-    held = n;
-  }
-
-  void Finish(std::uint8_t out[kDigestBytes]) {
-    finish_ripemd160(h, pending, static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(length >> 32));
-    for (std::size_t k = 0; k < 5; ++k) zc::store_le32(out + 4 * k, h[k]);
-  }
+ private:
+  zc::ripemd160::Hasher hasher_;
 };
 
 }  // namespace
@@ -88,7 +62,7 @@ std::u16string TRIPEMD160Hash::Hash(const std::u16string &s) {
   std::size_t len = 0;
   const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);
   std::uint8_t digest[kDigestBytes];
-  RIPEMD160_BufferHash(input.data(), static_cast<std::uint32_t>(len), digest);
+  RIPEMD160_BufferHash(input.data(), Length32(len, ZC_ERR_RIPEMD160_TOO_LONG), digest);
   return convert.CharToFormat(digest, sizeof digest);
 }
 
@@ -98,25 +72,9 @@ std::u16string TRIPEMD160Hash::HashFile(const std::u16string &s) {
 }
 
 std::u16string TRIPEMD160Hash::HashStream(rtl::TStream &s) {
-  s.SetPosition(0);
-  SetProgress(0);
   const TConvert convert(FOutputFormat);
-  Digester d;
-  rtl::HeapBlock chunk(static_cast<std::size_t>(kStreamChunk));
-  const std::int64_t size = s.Size();
-  std::int64_t reads = 0;
-  for (;;) {
-    const std::int64_t n = s.Read(chunk.data(), kStreamChunk);
-    ++reads;
-    if (n > 0) d.Absorb(chunk.data(), static_cast<std::size_t>(n));
-    // 64-bit: reads * 1024 * 100 passes 2^31 at about 20 MiB.
-    if (size > 0) SetProgress(static_cast<std::int32_t>(reads * kStreamChunk * 100 / size));
-    if (n <= 0) break;
-  }
-  std::uint8_t digest[kDigestBytes];
-  d.Finish(digest);
-  SetProgress(0);
-  return convert.CharToFormat(digest, sizeof digest);
+  TRipemd160Stream hash;
+  return HashStreamWith(*this, s, convert, kStreamRules, hash);
 }
 
 }  // namespace zarn

@@ -1,27 +1,20 @@
 #include "components/SHA3Hash.h"
 
 #include "base/error_codes.h"
-
-#include "base/bytes.h"
-#include "base/secure.h"
 #include "components/Properties.h"
+#include "components/StreamHashing.h"
+#include "hash/keccak_sponge.h"
 #include "hash/sha3.h"
 
-#include <algorithm>
-#include <cstring>
+#include <vector>
 
 namespace zarn {
 
 namespace {
 
-// Bytes read from a stream per request: a multiple of the SHA-3 rates 72,
-// 104, 136 and 144 bytes.
-constexpr std::int64_t kStreamChunk = 31824;
-
-constexpr std::uint8_t kShaDomain = 0x06;
-constexpr std::uint8_t kShakeDomain = 0x1F;
-
 bool IsShaSize(std::int32_t bits) { return bits == 224 || bits == 256 || bits == 384 || bits == 512; }
+
+std::uint32_t Length32(std::size_t n) { return zarn::Length32(n, ZC_ERR_SHA3_TOO_LONG); }
 
 using C = TSHA3Hash;
 constexpr rtl::TPropInfo kProperties[] = {
@@ -34,56 +27,36 @@ constexpr rtl::TPropInfo kProperties[] = {
     props::Event<C, &C::OnChange, &C::SetOnChange>("OnChange"),
 };
 
-// The Keccak state as the sponge sees it: 200 bytes over 25 lanes, byte i
-// in lane i / 8, least significant byte first.
-struct Sponge {
-  std::uint64_t lanes[25] = {};
-  std::size_t rate;    // bytes
-  std::size_t offset = 0;
+// SHA-3 and SHAKE over a stream: reads of min(size, 31824) bytes (a
+// multiple of the SHA-3 rates 72, 104, 136 and 144) until one returns
+// nothing, each reporting the bytes read so far, the empty one included.
+constexpr TStreamRules kStreamRules{31824, TStreamRules::TAsk::atMostSize, false, TStreamRules::TProgress::bytes,
+                                    true, 0, 0, 100, true};
 
-  explicit Sponge(std::size_t rateBytes) : rate(rateBytes) {}
-  ~Sponge() { zc::secure_wipe(lanes, sizeof lanes); }
-
-  void XorByte(std::size_t i, std::uint8_t b) { lanes[i / 8] ^= std::uint64_t{b} << (8 * (i % 8)); }
-  std::uint8_t Byte(std::size_t i) const { return static_cast<std::uint8_t>(lanes[i / 8] >> (8 * (i % 8))); }
-  void Permute() { KeccakF1600_StatePermute(lanes); }
-
-  // Absorbs n message bytes; the offset carries over between calls, so
-  // separate reads form one continuous message.
-  void Absorb(const std::uint8_t *p, std::size_t n) {
-    while (n > 0) {
-      std::size_t take = std::min(n, rate - offset);
-      n -= take;
-      // Whole lanes where the block is lane-aligned (every full block).
-      while (offset % 8 == 0 && take >= 8) {
-        lanes[offset / 8] ^= zc::load_le64(p);
-        p += 8;
-        offset += 8;
-        take -= 8;
-      }
-      for (; take > 0; --take) XorByte(offset++, *p++);
-      if (offset == rate) {
-        Permute();
-        offset = 0;
-      }
-    }
+// The stream's bytes through the Keccak sponge of the unit; the offset
+// within the block carries over from one read to the next.
+class TSha3Stream {
+ public:
+  TSha3Stream(std::int32_t capacity, std::uint8_t suffix, std::size_t outBytes)
+      : capacity_(capacity), suffix_(suffix), outBytes_(outBytes) {}
+  void Start() {
+    const std::int32_t rate = 1600 - capacity_;
+    if (rate <= 0 || rate % 8 != 0) throw EVaultra(ZC_ERR_SHA3_BAD_RATE);
+    sponge_ = zc::keccak::Sponge(static_cast<unsigned>(rate / 8));
+  }
+  void Absorb(const std::uint8_t *p, std::size_t n) { sponge_.absorb(p, n); }
+  rtl::HeapBlock Finish() {
+    sponge_.finish(suffix_);
+    rtl::HeapBlock digest(outBytes_);
+    sponge_.squeeze(digest.data(), digest.size());
+    return digest;
   }
 
-  void Pad(std::uint8_t domain) {
-    XorByte(offset, domain);
-    XorByte(rate - 1, 0x80);
-    Permute();
-  }
-
-  void Squeeze(std::uint8_t *out, std::size_t n) {
-    while (n > 0) {
-      const std::size_t take = std::min(n, rate);
-      for (std::size_t i = 0; i < take; ++i) out[i] = Byte(i);
-      out += take;
-      n -= take;
-      if (n > 0) Permute();
-    }
-  }
+ private:
+  std::int32_t capacity_;
+  std::uint8_t suffix_;
+  std::size_t outBytes_;
+  zc::keccak::Sponge sponge_{1};
 };
 
 }  // namespace
@@ -159,9 +132,8 @@ std::u16string TSHA3Hash::Hash(const std::u16string &s) {
   const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);
   rtl::HeapBlock output(OutputBytes());
   const int code = FType == TSHA3Type::tsha
-                       ? SHA3_BufferHash(input.data(), static_cast<std::uint32_t>(len), OutputBits(), output.data())
-                       : SHA3_XOF_BufferHash(input.data(), static_cast<std::uint32_t>(len), OutputBits(), FVersion,
-                                             output.data());
+                       ? SHA3_BufferHash(input.data(), Length32(len), OutputBits(), output.data())
+                       : SHA3_XOF_BufferHash(input.data(), Length32(len), OutputBits(), FVersion, output.data());
   if (code != 0) throw EVaultra(code);
   return convert.CharToFormat(output.data(), output.size());
 }
@@ -175,30 +147,10 @@ std::u16string TSHA3Hash::HashFile(const std::u16string &s) {
 std::u16string TSHA3Hash::HashStream(rtl::TStream &s) {
   RequireHashableSize();
   const TConvert convert(FOutputFormat);
-  s.SetPosition(0);
-  SetProgress(0);
   const bool sha = FType == TSHA3Type::tsha;
-  const std::int32_t capacity = sha ? 2 * FHashSizeBits : FVersion;
-  const std::int32_t rate = 1600 - capacity;
-  if (rate <= 0 || rate % 8 != 0) throw EVaultra(ZC_ERR_SHA3_BAD_RATE);
-
-  Sponge sponge(static_cast<std::size_t>(rate / 8));
-  rtl::HeapBlock chunk(static_cast<std::size_t>(kStreamChunk));
-  const std::int64_t size = s.Size();
-  const std::int64_t request = std::max<std::int64_t>(0, std::min(size, kStreamChunk));
-  std::int64_t total = 0;
-  for (;;) {
-    const std::int64_t n = s.Read(chunk.data(), request);
-    total += n;
-    sponge.Absorb(chunk.data(), static_cast<std::size_t>(n));
-    if (size > 0) SetProgress(static_cast<std::int32_t>(total * 100 / size));
-    if (n == 0) break;
-  }
-  sponge.Pad(sha ? kShaDomain : kShakeDomain);
-  rtl::HeapBlock output(OutputBytes());
-  sponge.Squeeze(output.data(), output.size());
-  SetProgress(100);
-  return convert.CharToFormat(output.data(), output.size());
+  TSha3Stream hash(sha ? 2 * FHashSizeBits : FVersion, sha ? zc::keccak::kSuffixSHA3 : zc::keccak::kSuffixSHAKE,
+                   OutputBytes());
+  return HashStreamWith(*this, s, convert, kStreamRules, hash);
 }
 
 std::u16string TSHA3Hash::cSHAKEHash(const std::u16string &s, const std::u16string &salt) {
@@ -261,12 +213,12 @@ std::u16string TSHA3Hash::HMAC(const std::u16string &s, const std::u16string &k)
   std::size_t len = 0;
   const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);
   const rtl::HeapBlock key = convert.StringToBufferA(k, TUnicode::noUni);
-  const auto keyLen = static_cast<std::uint32_t>(k.size());
+  const std::uint32_t keyLen = Length32(k.size());
   rtl::HeapBlock mac(OutputBytes());
   const int code = FType == TSHA3Type::tsha
-                       ? SHA3_HMAC(input.data(), static_cast<std::uint32_t>(len), key.data(), keyLen, OutputBits(),
+                       ? SHA3_HMAC(input.data(), Length32(len), key.data(), keyLen, OutputBits(),
                                    mac.data())
-                       : SHA3_XOF_HMAC(input.data(), static_cast<std::uint32_t>(len), key.data(), keyLen, OutputBits(),
+                       : SHA3_XOF_HMAC(input.data(), Length32(len), key.data(), keyLen, OutputBits(),
                                        FVersion, mac.data());
   if (code != 0) throw EVaultra(code);
   return convert.CharToFormat(mac.data(), mac.size());
@@ -278,15 +230,15 @@ std::int32_t TSHA3Hash::VerifyHMAC(const std::u16string &s, const std::u16string
   std::size_t len = 0;
   const rtl::HeapBlock input = convert.StringToBuffer(s, FUni, len);
   const rtl::HeapBlock key = convert.StringToBufferA(k, TUnicode::noUni);
-  const auto keyLen = static_cast<std::uint32_t>(k.size());
+  const std::uint32_t keyLen = Length32(k.size());
   const rtl::HeapBlock expected = convert.FormatToChar(h);
   // The length of a MAC is public: one of another length is a mismatch,
   // and the verifier never reads past the decoded bytes.
   if (expected.size() != OutputBytes()) return ZC_ERR_SHA3_HMAC_MISMATCH;
   const int code = FType == TSHA3Type::tsha
-                       ? SHA3_VerifyHMAC(input.data(), static_cast<std::uint32_t>(len), key.data(), keyLen,
+                       ? SHA3_VerifyHMAC(input.data(), Length32(len), key.data(), keyLen,
                                          OutputBits(), expected.data())
-                       : SHA3_XOF_VerifyHMAC(input.data(), static_cast<std::uint32_t>(len), key.data(), keyLen,
+                       : SHA3_XOF_VerifyHMAC(input.data(), Length32(len), key.data(), keyLen,
                                              OutputBits(), FVersion, expected.data());
   if (code == 0 || code == ZC_ERR_SHA3_HMAC_MISMATCH) return code;
   throw EVaultra(code);

@@ -1,11 +1,15 @@
+// BLAKE2b: the state functions of the C interface, the running state
+// (hash/blake2b_hasher.h) that the buffer and file hashes drive, and the
+// BlaMka mixing for Argon2d.
 #include "hash/blake2b.h"
 
 #include "base/error_codes.h"
+#include "hash/blake2b_hasher.h"
+#include "hash/file_hash.h"
 
 #include <cstring>
 
 #include "base/bytes.h"
-#include "base/fileio.h"
 #include "base/secure.h"
 #include "hash/blake2b_core.h"
 
@@ -62,11 +66,6 @@ blake2b_param plain_param(std::uint32_t digest_length, std::uint32_t key_length)
   return p;
 }
 
-// Starts S keyed or unkeyed; the lengths are known to be valid.
-int start(blake2b_state *S, std::uint32_t outputSizeBytes, const std::uint8_t *key, std::uint32_t keylen) {
-  return keylen > 0 ? initKey_blake2b(S, outputSizeBytes, key, keylen) : init_blake2b(S, outputSizeBytes);
-}
-
 // The argument checks the one-shot functions share (input aside).
 bool one_shot_arguments_ok(const std::uint8_t *key, std::uint32_t keylen, const std::uint8_t *output,
                            std::uint32_t outputSizeBytes) {
@@ -75,6 +74,30 @@ bool one_shot_arguments_ok(const std::uint8_t *key, std::uint32_t keylen, const 
 }
 
 }  // namespace
+
+namespace zc::blake2b {
+
+Hasher::Hasher() noexcept {
+  std::memset(&s_, 0, sizeof s_);
+  s_.f[0] = kAllOnes;  // nothing to absorb into before init
+}
+
+Hasher::~Hasher() { secure_wipe_object(s_); }
+
+int Hasher::init(std::uint32_t digest_len, const std::uint8_t *key, std::uint32_t key_len) noexcept {
+  return key_len > 0 ? initKey_blake2b(&s_, digest_len, key, key_len) : init_blake2b(&s_, digest_len);
+}
+
+int Hasher::update(const void *data, std::size_t n) noexcept {
+  if (n == 0) return 0;
+  if (finished(s_)) return ZC_ERR_BLAKE2B_REUSED_STATE;
+  absorb(s_, static_cast<const std::uint8_t *>(data), n);
+  return 0;
+}
+
+int Hasher::final(std::uint8_t *out, std::uint32_t room) noexcept { return finalHash_blake2b(&s_, out, room); }
+
+}  // namespace zc::blake2b
 
 extern "C" {
 
@@ -152,37 +175,27 @@ int Blake2B_BufferHash(const uint8_t *input, uint32_t inputSizeBytes, const uint
                        uint8_t *output, uint32_t outputSizeBytes) {
   if ((input == nullptr && inputSizeBytes != 0) || !one_shot_arguments_ok(key, keylen, output, outputSizeBytes))
     return ZC_ERR_BLAKE2B_NULL;
-  blake2b_state s;
-  int rc = start(&s, outputSizeBytes, key, keylen);
-  if (rc == 0) rc = update_blake2b(&s, input, inputSizeBytes);
-  if (rc == 0) rc = finalHash_blake2b(&s, output, outputSizeBytes);
-  zc::secure_wipe_object(s);
+  zc::blake2b::Hasher h;
+  int rc = h.init(outputSizeBytes, key, keylen);
+  if (rc == 0) rc = h.update(input, inputSizeBytes);
+  if (rc == 0) rc = h.final(output, outputSizeBytes);
   return rc;
 }
 
 int Blake2B_FileHash(const char *input_path, const uint8_t *key, uint32_t keylen, uint8_t *output,
                      uint32_t outputSizeBytes) {
   if (input_path == nullptr) return ZC_ERR_BLAKE2B_NULL;
-  zc::FileReader file(input_path);
-  if (!file.ok()) return ZC_ERR_BLAKE2B_FILE;
-  if (!one_shot_arguments_ok(key, keylen, output, outputSizeBytes)) return ZC_ERR_BLAKE2B_NULL;
-
-  blake2b_state s;
-  int rc = start(&s, outputSizeBytes, key, keylen);
-  std::uint8_t chunk[16384];
-  // Read to the end of the file, whatever its size: a short read marks the
-  // end, a failed one fails the whole hash.
-  while (rc == 0) {
-    const ssize_t got = file.read_full(chunk, sizeof chunk);
-    if (got < 0) {
-      rc = ZC_ERR_BLAKE2B_FILE;
-      break;
-    }
-    if (got > 0) absorb(s, chunk, static_cast<std::size_t>(got));
-    if (static_cast<std::size_t>(got) < sizeof chunk) break;
-  }
-  if (rc == 0) rc = finalHash_blake2b(&s, output, outputSizeBytes);
-  zc::secure_wipe_object(s);
+  zc::blake2b::Hasher h;
+  // The arguments are checked once the file is open; the stack chunk never
+  // needs the heap, so the memory code cannot come.
+  int rc = zc::hash_file(
+      input_path, 16384, {ZC_ERR_BLAKE2B_FILE, ZC_ERR_BLAKE2B_FILE, ZC_ERR_BLAKE2B_FILE},
+      [&]() -> int32_t {
+        if (!one_shot_arguments_ok(key, keylen, output, outputSizeBytes)) return ZC_ERR_BLAKE2B_NULL;
+        return h.init(outputSizeBytes, key, keylen);
+      },
+      [&](const std::uint8_t *p, std::size_t n) { h.update(p, n); });
+  if (rc == 0) rc = h.final(output, outputSizeBytes);
   return rc;
 }
 

@@ -3,6 +3,9 @@
 // One sponge with a byte-granular absorb/squeeze interface, so that the
 // HMACs, cSHAKE, KMAC and TupleHash can stream their encodings, keys and
 // messages straight into the state instead of assembling them in a copy.
+// The SHA-3 component streams files through it too, and Hash below is the
+// form the HMAC of hash/hmac.h drives (SHA-3, and SHAKE with its own
+// output length).
 #ifndef ZC_HASH_KECCAK_SPONGE_H
 #define ZC_HASH_KECCAK_SPONGE_H
 
@@ -44,8 +47,9 @@ class Sponge {
   // rate_bytes must be in 1..200.
   explicit Sponge(unsigned rate_bytes) noexcept : rate_(rate_bytes) {}
   ~Sponge() { secure_wipe(lanes_, sizeof lanes_); }
-  Sponge(const Sponge &) = delete;
-  Sponge &operator=(const Sponge &) = delete;
+  // A copy carries on from the same point: a cheap copy of a keyed prefix.
+  Sponge(const Sponge &) = default;
+  Sponge &operator=(const Sponge &) = default;
 
   unsigned rate() const noexcept { return rate_; }
 
@@ -151,6 +155,49 @@ inline void sponge_hash(unsigned rate_bytes, const std::uint8_t *in, std::uint64
   s.finish(suffix);
   s.squeeze(out, out_len);
 }
+
+// A Keccak hash as HMAC (hash/hmac.h) drives it: a sponge with its domain
+// suffix, output length L and HMAC block B. SHA3-n takes the SHA-3 rate as
+// its block; SHAKE takes a 168-byte block whatever its rate.
+class Hash {
+ public:
+  Hash(unsigned rate, std::uint8_t suffix, std::uint64_t digest_len, unsigned mac_block) noexcept
+      : sponge_(rate), suffix_(suffix), digest_len_(digest_len), block_(mac_block) {}
+
+  // SHA3-`bits`; bits must be 224, 256, 384 or 512.
+  static Hash sha3(std::int32_t bits) noexcept {
+    return Hash(sha3_rate(bits), kSuffixSHA3, static_cast<std::uint64_t>(bits) / 8, sha3_rate(bits));
+  }
+  // SHAKE of capacity `version` (256 or 512) with `digest_len` output bytes.
+  static Hash shake(std::int32_t version, std::uint64_t digest_len) noexcept {
+    return Hash(shake_rate(version), kSuffixSHAKE, digest_len, 168);
+  }
+
+  std::size_t block_size() const noexcept { return block_; }
+  std::size_t digest_size() const noexcept { return static_cast<std::size_t>(digest_len_); }
+
+  void update(const void *data, std::size_t n) noexcept { sponge_.absorb(static_cast<const std::uint8_t *>(data), n); }
+
+  struct Scratch {
+    Sponge work{1};
+  };
+  // The first out_len bytes of the digest of what this hash absorbed
+  // followed by data[0..n); this hash is left as it was, and data is
+  // absorbed whole before out is written.
+  void digest_of(const void *data, std::size_t n, std::uint8_t *out, std::size_t out_len,
+                 Scratch &scratch) const noexcept {
+    scratch.work.restore(sponge_);
+    scratch.work.absorb(static_cast<const std::uint8_t *>(data), n);
+    scratch.work.finish(suffix_);
+    scratch.work.squeeze(out, out_len);
+  }
+
+ private:
+  Sponge sponge_;
+  std::uint8_t suffix_;
+  std::uint64_t digest_len_;
+  unsigned block_;
+};
 
 }  // namespace zc::keccak
 

@@ -1,13 +1,17 @@
+// RIPEMD-160: the compression, the padding of the block layer, and the
+// running state (hash/ripemd160_hasher.h) that the buffer and file hashes
+// drive.
 #include "hash/ripemd160.h"
 
 #include "base/error_codes.h"
+#include "hash/file_hash.h"
+#include "hash/ripemd160_hasher.h"
 
 #include <cstddef>
 #include <cstring>
 #include <utility>
 
 #include "base/bytes.h"
-#include "base/fileio.h"
 #include "base/secure.h"
 
 namespace {
@@ -87,11 +91,46 @@ void compress_bytes(std::uint32_t *h, const std::uint8_t *block) {
   compress(h, X);
 }
 
-void write_digest(const std::uint32_t *h, std::uint8_t *output) {
-  for (int i = 0; i < 5; ++i) zc::store_le32(output + 4 * i, h[i]);
+}  // namespace
+
+namespace zc::ripemd160 {
+
+Hasher::Hasher() noexcept { init_ripemd160(h_); }
+
+Hasher::~Hasher() {
+  secure_wipe(h_, sizeof h_);
+  secure_wipe(pending_, sizeof pending_);
 }
 
-}  // namespace
+void Hasher::update(const void *data, std::size_t n) noexcept {
+  if (n == 0) return;
+  const auto *p = static_cast<const std::uint8_t *>(data);
+  length_ += n;
+  if (held_ != 0) {
+    const std::size_t take = n < sizeof pending_ - held_ ? n : sizeof pending_ - held_;
+    std::memcpy(pending_ + held_, p, take);
+    held_ += take;
+    p += take;
+    n -= take;
+    if (held_ < sizeof pending_) return;
+    compress_bytes(h_, pending_);
+    held_ = 0;
+  }
+  for (; n >= sizeof pending_; p += sizeof pending_, n -= sizeof pending_) compress_bytes(h_, p);
+  if (n != 0) std::memcpy(pending_, p, n);
+  held_ = n;
+}
+
+void Hasher::final(std::uint8_t out[kDigestBytes]) noexcept {
+  finish_ripemd160(h_, pending_, static_cast<std::uint32_t>(length_), static_cast<std::uint32_t>(length_ >> 32));
+  for (int i = 0; i < 5; ++i) store_le32(out + 4 * i, h_[i]);
+  secure_wipe(h_, sizeof h_);
+  secure_wipe(pending_, sizeof pending_);
+  held_ = 0;
+  length_ = 0;
+}
+
+}  // namespace zc::ripemd160
 
 extern "C" {
 
@@ -123,40 +162,21 @@ void finish_ripemd160(uint32_t buf[5], const uint8_t *str, uint32_t lswlen, uint
 
 void RIPEMD160_BufferHash(const uint8_t *input, uint32_t inputSizeBytes, uint8_t output[20]) {
   if (output == nullptr || (input == nullptr && inputSizeBytes != 0)) return;
-  std::uint32_t h[5];
-  init_ripemd160(h);
-  const std::uint32_t whole = inputSizeBytes & ~std::uint32_t{63};
-  for (std::uint32_t off = 0; off < whole; off += 64) compress_bytes(h, input + off);
-  finish_ripemd160(h, input + whole, inputSizeBytes, 0);
-  write_digest(h, output);
+  zc::ripemd160::Hasher h;
+  h.update(input, inputSizeBytes);
+  h.final(output);
 }
 
 int RIPEMD160_FileHash(const char *input_path, uint8_t output[20]) {
   if (input_path == nullptr) return ZC_ERR_RIPEMD160_NULL;
-  zc::FileReader file(input_path);
-  if (!file.ok()) return ZC_ERR_RIPEMD160_FILE;
-  if (output == nullptr) return ZC_ERR_RIPEMD160_NULL;
-
-  std::uint32_t h[5];
-  init_ripemd160(h);
-  std::uint64_t length = 0;
-  std::uint8_t chunk[16384];
-  // read_full fills the chunk except at the end of the file, so only the
-  // last chunk can hold a partial block: that is the tail.
-  std::size_t got;
-  for (;;) {
-    const ssize_t r = file.read_full(chunk, sizeof chunk);
-    if (r < 0) return ZC_ERR_RIPEMD160_FILE;
-    got = static_cast<std::size_t>(r);
-    length += got;
-    const std::size_t whole = got & ~std::size_t{63};
-    for (std::size_t off = 0; off < whole; off += 64) compress_bytes(h, chunk + off);
-    if (got < sizeof chunk) break;
-  }
-  finish_ripemd160(h, chunk + (got & ~std::size_t{63}), static_cast<std::uint32_t>(length),
-                   static_cast<std::uint32_t>(length >> 32));
-  write_digest(h, output);
-  return 0;
+  zc::ripemd160::Hasher h;
+  // The stack chunk never needs the heap, so the memory code cannot come.
+  const int32_t rc = zc::hash_file(
+      input_path, 16384, {ZC_ERR_RIPEMD160_FILE, ZC_ERR_RIPEMD160_FILE, ZC_ERR_RIPEMD160_FILE},
+      [&] { return output == nullptr ? int32_t{ZC_ERR_RIPEMD160_NULL} : 0; },
+      [&](const std::uint8_t *p, std::size_t n) { h.update(p, n); });
+  if (rc == 0) h.final(output);
+  return rc;
 }
 
 }  // extern "C"

@@ -1,22 +1,27 @@
 // SHA-1, SHA-256, SHA-384 and SHA-512 (FIPS 180-4) with HMAC over SHA-2.
 //
-// One streaming core serves every entry point: full blocks are compressed
-// straight from the caller's buffer and only the last one or two blocks are
-// padded in a local buffer, with the message length counted in 64 bits
-// (SHA-1, SHA-256) or 128 bits (SHA-384, SHA-512), so every length gets its
-// FIPS 180-4 digest and nothing is allocated.
+// One streaming core serves every entry point: the Hasher of
+// hash/sha2_hasher.h. Full blocks are compressed straight from the caller's
+// buffer, only the last one or two blocks are padded in the state's own
+// buffer, with the message length counted in 64 bits (SHA-1, SHA-256) or
+// 128 bits (SHA-384, SHA-512), so every length gets its FIPS 180-4 digest
+// and nothing is allocated.
 #include "hash/sha2.h"
 
-#include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <initializer_list>
+#include <type_traits>
 #include <utility>
 
 #include "base/error_codes.h"
 #include "base/bytes.h"
-#include "base/fileio.h"
+#include "base/cpu.h"
 #include "base/secure.h"
 #include "hash/sha2_constants.h"
 #include "hash/sha2_internal.h"
+#include "hash/file_hash.h"
+#include "hash/hmac.h"
 #include "hash/sha2_hasher.h"
 
 namespace zc::sha2 {
@@ -166,20 +171,31 @@ void sha512_compress_portable(std::uint64_t H[8], const std::uint8_t *p, std::si
 }
 
 // ---- Path selection -------------------------------------------------------
+//
+// Chosen per call through the CPU-feature module: a load and a test, and
+// the tests can switch a feature off to run the same vectors on the path
+// below.
 
-std::atomic<Level> g_ceiling{Level::avx512};
+using cpu::Feature;
 
-// The CPU's abilities are read once; the ceiling is one relaxed load.
-bool sha_extensions() noexcept {
-  static const bool available = cpu_has_sha_extensions();
-  return available && g_ceiling.load(std::memory_order_relaxed) >= Level::avx2;
+constexpr std::uint32_t bits(std::initializer_list<Feature> features) noexcept {
+  std::uint32_t m = 0;
+  for (Feature f : features) m |= 1u << static_cast<unsigned>(f);
+  return m;
 }
+constexpr std::uint32_t kShaExtensions = bits({Feature::sha, Feature::ssse3, Feature::sse41});
+constexpr std::uint32_t kAvx2Bmi2 = bits({Feature::avx2, Feature::bmi1, Feature::bmi2});
+constexpr std::uint32_t kAvx512vl = kAvx2Bmi2 | bits({Feature::avx512f, Feature::avx512vl});
 
-Level sha512_path() noexcept {
-  static const Level available =
-      cpu_has_avx512vl() ? Level::avx512 : cpu_has_avx2_bmi2() ? Level::avx2 : Level::portable;
-  const Level ceiling = g_ceiling.load(std::memory_order_relaxed);
-  return available < ceiling ? available : ceiling;
+bool sha_extensions() noexcept { return (cpu::usable_mask() & kShaExtensions) == kShaExtensions; }
+
+// SHA-512's path: one look at the usable features.
+enum class Path512 { portable, avx2, avx512 };
+Path512 sha512_path() noexcept {
+  const std::uint32_t usable = cpu::usable_mask();
+  if ((usable & kAvx512vl) == kAvx512vl) return Path512::avx512;
+  if ((usable & kAvx2Bmi2) == kAvx2Bmi2) return Path512::avx2;
+  return Path512::portable;
 }
 
 // Each compression takes the round constants it is to use. The accelerated
@@ -203,177 +219,125 @@ void sha256_compress(std::uint32_t H[8], const std::uint8_t *p, std::size_t n, c
 // block too (HMAC's pads, short messages, the last block of most messages,
 // PBKDF2's iterations).
 void sha512_compress(std::uint64_t H[8], const std::uint8_t *p, std::size_t n, const std::uint64_t *K) noexcept {
-  const Level level = K == kK512 ? sha512_path() : Level::portable;
-  if (level == Level::avx512)
-    sha512_compress_avx512(H, p, n);
-  else if (level == Level::avx2)
-    sha512_compress_avx2(H, p, n);
-  else
-    sha512_compress_portable(H, p, n, K);
+  switch (K == kK512 ? sha512_path() : Path512::portable) {
+    case Path512::avx512: return sha512_compress_avx512(H, p, n);
+    case Path512::avx2: return sha512_compress_avx2(H, p, n);
+    default: return sha512_compress_portable(H, p, n, K);
+  }
 }
 
 // ---- Streaming core -------------------------------------------------------
+//
+// Each step is written once, for an algorithm known at compile time, so that
+// sizes, word widths and the compression are constants in it; the Hasher
+// picks the instance once per call (with_algorithm).
 
-// One algorithm as the streaming core drives it: its word, digest size and
-// initial value, and its compression with the standard constants. Blocks
-// are 16 words; the length field is two words.
-template <class W, std::size_t Digest, const W *IV,
-          void (*Compress)(W *, const std::uint8_t *, std::size_t, const W *) noexcept, const W *K>
-struct Spec {
-  using Word = W;
-  static constexpr std::size_t kBlock = 16 * sizeof(W), kLengthBytes = 2 * sizeof(W), kDigest = Digest;
-  static constexpr const Word *kIV = IV;
-  static void compress(Word *H, const std::uint8_t *p, std::size_t n) noexcept { Compress(H, p, n, K); }
-};
-using Sha1 = Spec<std::uint32_t, 20, kIV1, sha1_compress, kK1>;
-using Sha256 = Spec<std::uint32_t, 32, kIV256, sha256_compress, kK256>;
-using Sha384 = Spec<std::uint64_t, 48, kIV384, sha512_compress, kK512>;
-using Sha512 = Spec<std::uint64_t, 64, kIV512, sha512_compress, kK512>;
+template <Algorithm A>
+using Tag = std::integral_constant<Algorithm, A>;
 
-// Number of chaining words the algorithm keeps (5 for SHA-1, else 8).
-template <class A>
-constexpr std::size_t state_words() noexcept {
-  return A::kDigest == 20 ? 5 : 8;
-}
-
-template <class A>
-void load_iv(typename A::Word *H) noexcept {
-  for (std::size_t i = 0; i < state_words<A>(); ++i) H[i] = A::kIV[i];
-}
-
-// Hashes the n bytes at `data` on top of H, which already covers `prior`
-// bytes, pads the message and writes the digest to `out`. Only the tail
-// (under one block) is copied, into a buffer that is wiped afterwards.
-template <class A>
-void finish(typename A::Word *H, const std::uint8_t *data, std::size_t n, std::uint64_t prior,
-            std::uint8_t *out) noexcept {
-  constexpr std::size_t B = A::kBlock;
-  const std::size_t full = n / B;
-  if (full != 0) A::compress(H, data, full);
-  const std::size_t tail = n - full * B;
-
-  std::uint8_t last[2 * B];
-  if (tail != 0) std::memcpy(last, data + full * B, tail);
-  last[tail] = 0x80;
-  // The length field needs kLengthBytes after the 0x80 byte; otherwise the
-  // padding spills into a second block.
-  const std::size_t size = tail + 1 + A::kLengthBytes <= B ? B : 2 * B;
-  std::memset(last + tail + 1, 0, size - tail - 1 - 8);
-  const std::uint64_t total = prior + n;
-  if constexpr (A::kLengthBytes == 16) store_be64(last + size - 16, total >> 61);
-  store_be64(last + size - 8, total << 3);
-  A::compress(H, last, size / B);
-  secure_wipe(last, size);
-
-  using Word = typename A::Word;
-  for (std::size_t i = 0; i < A::kDigest / sizeof(Word); ++i) {
-    if constexpr (sizeof(Word) == 4)
-      store_be32(out + 4 * i, H[i]);
-    else
-      store_be64(out + 8 * i, H[i]);
-  }
-}
-
-template <class A>
-int32_t hash_buffer(const std::uint8_t *in, std::uint32_t n, std::uint8_t *out) noexcept {
-  if (out == nullptr || (in == nullptr && n != 0)) return ZC_ERR_SHA2_NULL;
-  typename A::Word H[8];
-  load_iv<A>(H);
-  finish<A>(H, in, n, 0, out);
-  return 0;
-}
-
-// Files are read in chunks of whole blocks; the length is what was actually
-// read, so files of any size and pipes are hashed exactly, and a read error
-// is reported instead of hashing part of the file.
-template <class A>
-int32_t hash_file(const char *path, std::uint8_t *out) noexcept {
-  if (path == nullptr || out == nullptr) return ZC_ERR_SHA2_NULL;
-  FileReader file(path);
-  if (!file.ok()) return ZC_ERR_SHA2_FILE;
-  constexpr std::size_t kChunk = 32 * 1024;
-  static_assert(kChunk % A::kBlock == 0);
-  alignas(64) std::uint8_t buf[kChunk];
-  typename A::Word H[8];
-  load_iv<A>(H);
-  std::uint64_t total = 0;
-  std::uint8_t digest[A::kDigest];
-  for (;;) {
-    const ssize_t got = file.read_full(buf, kChunk);
-    if (got < 0) {
-      secure_wipe(buf, sizeof buf);
-      return ZC_ERR_SHA2_FILE;
-    }
-    if (static_cast<std::size_t>(got) < kChunk) {
-      finish<A>(H, buf, static_cast<std::size_t>(got), total, digest);
-      break;
-    }
-    A::compress(H, buf, kChunk / A::kBlock);
-    total += kChunk;
-  }
-  secure_wipe(buf, sizeof buf);
-  std::memcpy(out, digest, A::kDigest);
-  return 0;
-}
-
-// HMAC with the key's inner and outer chaining values computed once, then
-// the message hashed in place on top of the inner one: no copy of the
-// message, no allocation. K0, the pads, both chaining values and the inner
-// digest are key material and are wiped before returning.
-template <class A>
-int32_t hmac(const std::uint8_t *msg, std::uint32_t n, const std::uint8_t *key, std::uint32_t klen,
-             std::uint8_t *out) noexcept {
-  if (out == nullptr || (key == nullptr && klen != 0) || (msg == nullptr && n != 0)) return ZC_ERR_SHA2_NULL;
-  constexpr std::size_t B = A::kBlock;
-  using Word = typename A::Word;
-
-  std::uint8_t k0[B] = {};
-  Word H[8];
-  if (klen > B) {
-    load_iv<A>(H);
-    finish<A>(H, key, klen, 0, k0);
-  } else if (klen != 0) {
-    std::memcpy(k0, key, klen);
-  }
-
-  std::uint8_t pad[B];
-  Word inner[8], outer[8];
-  for (std::size_t i = 0; i < B; ++i) pad[i] = static_cast<std::uint8_t>(k0[i] ^ 0x36);
-  load_iv<A>(inner);
-  A::compress(inner, pad, 1);
-  for (std::size_t i = 0; i < B; ++i) pad[i] = static_cast<std::uint8_t>(k0[i] ^ 0x5c);
-  load_iv<A>(outer);
-  A::compress(outer, pad, 1);
-
-  // The whole message is read before `out` is written, so out may alias it.
-  std::uint8_t digest[A::kDigest];
-  finish<A>(inner, msg, n, B, digest);
-  finish<A>(outer, digest, A::kDigest, B, out);
-
-  secure_wipe(k0, sizeof k0);
-  secure_wipe(pad, sizeof pad);
-  secure_wipe(H, sizeof H);
-  secure_wipe(inner, sizeof inner);
-  secure_wipe(outer, sizeof outer);
-  secure_wipe(digest, sizeof digest);
-  return 0;
-}
-
-// f(A{}) for the SHA-2 algorithm A of `bits` bits (256, 384 or 512); any
-// other size gives ZC_ERR_SHA2_BAD_SIZE.
 template <class F>
-int32_t by_size(int32_t bits, F &&f) noexcept {
-  switch (bits) {
-    case 256: return f(Sha256{});
-    case 384: return f(Sha384{});
-    case 512: return f(Sha512{});
-    default: return ZC_ERR_SHA2_BAD_SIZE;
+ZC_INLINE decltype(auto) with_algorithm(Algorithm a, F &&f) {
+  switch (a) {
+    case Algorithm::sha1: return f(Tag<Algorithm::sha1>{});
+    case Algorithm::sha256: return f(Tag<Algorithm::sha256>{});
+    case Algorithm::sha384: return f(Tag<Algorithm::sha384>{});
+    default: return f(Tag<Algorithm::sha512>{});
   }
 }
 
-int32_t hmac_by_size(const std::uint8_t *msg, std::uint32_t n, const std::uint8_t *key, std::uint32_t klen,
-                     int32_t bits, std::uint8_t *out) noexcept {
-  return by_size(bits, [&](auto a) { return hmac<decltype(a)>(msg, n, key, klen, out); });
+// n consecutive blocks into the chaining value, with the standard constants.
+template <Algorithm A>
+ZC_INLINE void compress(ChainingValue &h, const std::uint8_t *p, std::size_t n) noexcept {
+  if constexpr (A == Algorithm::sha1)
+    sha1_compress(h.w32, p, n, kK1);
+  else if constexpr (A == Algorithm::sha256)
+    sha256_compress(h.w32, p, n, kK256);
+  else
+    sha512_compress(h.w64, p, n, kK512);
+}
+
+template <Algorithm A>
+ZC_INLINE void load_iv(ChainingValue &h) noexcept {
+  if constexpr (A == Algorithm::sha1)
+    std::memcpy(h.w32, kIV1, sizeof kIV1);
+  else if constexpr (A == Algorithm::sha256)
+    std::memcpy(h.w32, kIV256, sizeof kIV256);
+  else if constexpr (A == Algorithm::sha384)
+    std::memcpy(h.w64, kIV384, sizeof kIV384);
+  else
+    std::memcpy(h.w64, kIV512, sizeof kIV512);
+}
+
+// The unit's one padding. The message's last `tail` bytes (under one block)
+// are at the start of `blocks`, which has room for two blocks; appends the
+// 0x80 byte, zeros and the length in bits of `total` message bytes (a 64-bit
+// field for SHA-1 and SHA-256, 128-bit for SHA-384 and SHA-512, so every
+// length gets its FIPS 180-4 digest), and returns the size of the one or two
+// blocks this makes.
+template <Algorithm A>
+ZC_INLINE std::size_t lay_out_padding(std::uint8_t *blocks, std::size_t tail, std::uint64_t total) noexcept {
+  constexpr std::size_t B = block_size(A), length_bytes = B / 8;
+  const std::size_t size = tail + 1 + length_bytes <= B ? B : 2 * B;
+  blocks[tail] = 0x80;
+  std::memset(blocks + tail + 1, 0, size - tail - 1 - 8);
+  if constexpr (length_bytes == 16) store_be64(blocks + size - 16, total >> 61);
+  store_be64(blocks + size - 8, total << 3);
+  return size;
+}
+
+// Pads as above and compresses the padded blocks; returns their size.
+template <Algorithm A>
+ZC_INLINE std::size_t pad_and_compress(ChainingValue &h, std::uint8_t *blocks, std::size_t tail,
+                                       std::uint64_t total) noexcept {
+  const std::size_t size = lay_out_padding<A>(blocks, tail, total);
+  compress<A>(h, blocks, size / block_size(A));
+  return size;
+}
+
+// The chaining words big-endian: the whole digest.
+template <Algorithm A>
+ZC_INLINE void write_digest(const ChainingValue &h, std::uint8_t *out) noexcept {
+  constexpr std::size_t L = digest_size(A);
+  if constexpr (block_size(A) == 128) {
+    for (std::size_t i = 0; i < L / 8; ++i) store_be64(out + 8 * i, h.w64[i]);
+  } else {
+    for (std::size_t i = 0; i < L / 4; ++i) store_be32(out + 4 * i, h.w32[i]);
+  }
+}
+
+// The first out_len bytes of the digest; a shorter output is cut from the
+// whole digest laid out in `spare`.
+template <Algorithm A>
+ZC_INLINE void write_digest(const ChainingValue &h, std::uint8_t *out, std::size_t out_len,
+                            std::uint8_t *spare) noexcept {
+  if (out_len == digest_size(A)) return write_digest<A>(h, out);
+  write_digest<A>(h, spare);
+  std::memcpy(out, spare, out_len);
+}
+
+// The compression the unit runs on single blocks of algorithm A on this CPU
+// now, for loops that pick it once.
+using SingleBlock = void (*)(ChainingValue &, const std::uint8_t *) noexcept;
+void sha1_shani1(ChainingValue &h, const std::uint8_t *p) noexcept { sha1_compress_shani(h.w32, p, 1); }
+void sha1_portable1(ChainingValue &h, const std::uint8_t *p) noexcept { sha1_compress_portable(h.w32, p, 1, kK1); }
+void sha256_shani1(ChainingValue &h, const std::uint8_t *p) noexcept { sha256_compress_shani(h.w32, p, 1); }
+void sha256_portable1(ChainingValue &h, const std::uint8_t *p) noexcept {
+  sha256_compress_portable(h.w32, p, 1, kK256);
+}
+void sha512_avx512_1(ChainingValue &h, const std::uint8_t *p) noexcept { sha512_compress_avx512(h.w64, p, 1); }
+void sha512_avx2_1(ChainingValue &h, const std::uint8_t *p) noexcept { sha512_compress_avx2(h.w64, p, 1); }
+void sha512_portable1(ChainingValue &h, const std::uint8_t *p) noexcept {
+  sha512_compress_portable(h.w64, p, 1, kK512);
+}
+template <Algorithm A>
+SingleBlock single_block() noexcept {
+  if constexpr (A == Algorithm::sha1) return sha_extensions() ? sha1_shani1 : sha1_portable1;
+  if constexpr (A == Algorithm::sha256) return sha_extensions() ? sha256_shani1 : sha256_portable1;
+  switch (sha512_path()) {
+    case Path512::avx512: return sha512_avx512_1;
+    case Path512::avx2: return sha512_avx2_1;
+    default: return sha512_portable1;
+  }
 }
 
 // True when K holds exactly the standard constants, so that a faster path
@@ -384,126 +348,213 @@ bool standard_constants(const W *K, const W (&standard)[N]) noexcept {
   return K == standard || std::memcmp(K, standard, sizeof standard) == 0;
 }
 
+// The one-shot of a buffer.
+int32_t hash_buffer(Algorithm a, const std::uint8_t *in, std::uint32_t n, std::uint8_t *out) noexcept {
+  if (out == nullptr || (in == nullptr && n != 0)) return ZC_ERR_SHA2_NULL;
+  Hasher::hash(a, in, n, out);
+  return 0;
+}
+
+// Files are read in chunks of whole blocks; the length is what was actually
+// read, so files of any size and pipes are hashed exactly.
+int32_t hash_file(Algorithm a, const char *path, std::uint8_t *out) noexcept {
+  if (path == nullptr || out == nullptr) return ZC_ERR_SHA2_NULL;
+  Hasher h(a);
+  const int32_t rc = zc::hash_file(
+      path, kFileStackChunk, {ZC_ERR_SHA2_FILE, ZC_ERR_SHA2_FILE, ZC_ERR_SHA2_NO_MEMORY}, [] { return 0; },
+      [&](const std::uint8_t *p, std::size_t n) { h.update(p, n); });
+  if (rc == 0) h.final(out);
+  return rc;
+}
+
+// The SHA-2 algorithm of `bits` bits (256, 384 or 512); false for any other
+// size.
+bool sha2_by_size(int32_t bits, Algorithm &a) noexcept {
+  switch (bits) {
+    case 256: a = Algorithm::sha256; return true;
+    case 384: a = Algorithm::sha384; return true;
+    case 512: a = Algorithm::sha512; return true;
+    default: return false;
+  }
+}
+
+// The checks of SHA2_HMAC in their order: the size, then the pointers.
+int32_t hmac_checks(const std::uint8_t *msg, std::uint32_t n, const std::uint8_t *key, std::uint32_t klen,
+                    int32_t bits, const void *out, Algorithm &a) noexcept {
+  if (!sha2_by_size(bits, a)) return ZC_ERR_SHA2_BAD_SIZE;
+  if (out == nullptr || (key == nullptr && klen != 0) || (msg == nullptr && n != 0)) return ZC_ERR_SHA2_NULL;
+  return 0;
+}
+
 }  // namespace
-
-void limit_level(Level level) noexcept { g_ceiling.store(level, std::memory_order_relaxed); }
-
-bool sha1_sha256_use_sha_extensions() noexcept { return sha_extensions(); }
-Level sha512_level() noexcept { return sha512_path(); }
-
-void sha256_block_run(const std::uint8_t *blocks, std::size_t n, const std::uint32_t K[64],
-                      std::uint32_t H[8]) noexcept {
-  sha256_compress(H, blocks, n, standard_constants(K, kK256) ? kK256 : K);
-}
-
-void sha512_block_run(const std::uint8_t *blocks, std::size_t n, const std::uint64_t K[80],
-                      std::uint64_t H[8]) noexcept {
-  sha512_compress(H, blocks, n, standard_constants(K, kK512) ? kK512 : K);
-}
 
 // ---- Incremental hashing (hash/sha2_hasher.h) -----------------------------
 
-Hasher::Hasher(Algorithm a) noexcept : alg_(a) { reset(); }
+Hasher::Hasher(Algorithm a) noexcept : alg_(a) {
+  with_algorithm(a, [&](auto A) { load_iv<A>(s_.h); });
+}
 
-Hasher::~Hasher() {
-  secure_wipe(h_, sizeof h_);
-  secure_wipe(buf_, sizeof buf_);
+
+Hasher &Hasher::operator=(const Hasher &other) noexcept {
+  if (this == &other) return *this;
+  alg_ = other.alg_;
+  live_ = other.live_;
+  used_ = other.used_;
+  total_ = other.total_;
+  s_.h = other.s_.h;
+  if (used_ != 0) std::memcpy(s_.buf, other.s_.buf, used_);
+  if (used_ > dirty_) dirty_ = used_;
+  return *this;
+}
+
+
+void Hasher::hash(Algorithm a, const void *data, std::size_t n, std::uint8_t *out) noexcept {
+  with_algorithm(a, [&](auto A) {
+    constexpr std::size_t B = sha2::block_size(A);
+    const auto *p = static_cast<const std::uint8_t *>(data);
+    State s;
+    load_iv<A>(s.h);
+    const std::size_t full = n / B;
+    if (full != 0) compress<A>(s.h, p, full);
+    const std::size_t tail = n - full * B;
+    if (tail != 0) std::memcpy(s.buf, p + full * B, tail);
+    const std::size_t padded = pad_and_compress<A>(s.h, s.buf, tail, n);
+    write_digest<A>(s.h, out);
+    secure_wipe(&s, offsetof(State, buf) + padded);
+  });
 }
 
 void Hasher::reset() noexcept {
   total_ = 0;
   used_ = 0;
-  secure_wipe(buf_, sizeof buf_);
-  switch (alg_) {
-    case Algorithm::sha1:
-      for (std::size_t i = 0; i < 5; ++i) h_[i] = kIV1[i];
-      break;
-    case Algorithm::sha256:
-      for (std::size_t i = 0; i < 8; ++i) h_[i] = kIV256[i];
-      break;
-    case Algorithm::sha384:
-      for (std::size_t i = 0; i < 8; ++i) h_[i] = kIV384[i];
-      break;
-    case Algorithm::sha512:
-      for (std::size_t i = 0; i < 8; ++i) h_[i] = kIV512[i];
-      break;
-  }
-}
-
-void Hasher::compress(const std::uint8_t *blocks, std::size_t n) noexcept {
-  if (alg_ == Algorithm::sha384 || alg_ == Algorithm::sha512) {
-    sha512_compress(h_, blocks, n, kK512);
-    return;
-  }
-  std::uint32_t h[8];
-  const std::size_t words = alg_ == Algorithm::sha1 ? 5 : 8;
-  for (std::size_t i = 0; i < words; ++i) h[i] = static_cast<std::uint32_t>(h_[i]);
-  if (alg_ == Algorithm::sha1)
-    sha1_compress(h, blocks, n, kK1);
-  else
-    sha256_compress(h, blocks, n, kK256);
-  for (std::size_t i = 0; i < words; ++i) h_[i] = h[i];
-  secure_wipe(h, sizeof h);
+  live_ = false;  // the initial value is public; what the buffer held stays counted in dirty_
+  with_algorithm(alg_, [&](auto A) { load_iv<A>(s_.h); });
 }
 
 void Hasher::update(const void *data, std::size_t n) noexcept {
-  const auto *p = static_cast<const std::uint8_t *>(data);
-  const std::size_t B = block_size(alg_);
+  if (n == 0) return;
+  live_ = true;
   total_ += n;
-  if (used_ != 0) {
-    const std::size_t take = n < B - used_ ? n : B - used_;
-    std::memcpy(buf_ + used_, p, take);
-    used_ += take;
-    p += take;
-    n -= take;
-    if (used_ < B) return;
-    compress(buf_, 1);
-    used_ = 0;
-  }
-  if (n >= B) {
-    compress(p, n / B);
-    p += n / B * B;
-    n %= B;
-  }
-  if (n != 0) std::memcpy(buf_, p, n);
-  used_ = n;
+  with_algorithm(alg_, [&](auto A) {
+    constexpr std::size_t B = sha2::block_size(A);
+    const auto *p = static_cast<const std::uint8_t *>(data);
+    if (used_ != 0) {
+      const std::size_t take = n < B - used_ ? n : B - used_;
+      std::memcpy(s_.buf + used_, p, take);
+      used_ += take;
+      if (used_ > dirty_) dirty_ = used_;
+      p += take;
+      n -= take;
+      if (used_ < B) return;
+      compress<A>(s_.h, s_.buf, 1);
+      used_ = 0;
+    }
+    if (n >= B) {
+      compress<A>(s_.h, p, n / B);
+      p += n / B * B;
+      n %= B;
+    }
+    if (n != 0) {
+      std::memcpy(s_.buf, p, n);
+      if (n > dirty_) dirty_ = n;
+    }
+    used_ = n;
+  });
 }
 
 void Hasher::update_reversed(const void *data, std::size_t n) noexcept {
   const auto *p = static_cast<const std::uint8_t *>(data);
   std::uint8_t chunk[512];
+  const std::size_t n0 = n;
   while (n != 0) {
     const std::size_t take = n < sizeof chunk ? n : sizeof chunk;
     for (std::size_t i = 0; i < take; ++i) chunk[i] = p[n - 1 - i];
     update(chunk, take);
     n -= take;
   }
-  secure_wipe(chunk, sizeof chunk);
+  secure_wipe(chunk, n0 < sizeof chunk ? n0 : sizeof chunk);
 }
 
 void Hasher::final(std::uint8_t *out) noexcept {
-  const std::size_t B = block_size(alg_);
-  const std::size_t length_bytes = B == 128 ? 16 : 8;
-  const std::uint64_t bits = total_ << 3;
-  const std::uint64_t bits_high = total_ >> 61;
-  std::uint8_t pad[2 * 128] = {};
-  std::memcpy(pad, buf_, used_);
-  pad[used_] = 0x80;
-  const std::size_t size = used_ + 1 + length_bytes <= B ? B : 2 * B;
-  if (length_bytes == 16) store_be64(pad + size - 16, bits_high);
-  store_be64(pad + size - 8, bits);
-  compress(pad, size / B);
-  secure_wipe(pad, sizeof pad);
-  const std::size_t d = digest_size();
-  if (B == 128) {
-    for (std::size_t i = 0; i < d / 8; ++i) store_be64(out + 8 * i, h_[i]);
-  } else {
-    for (std::size_t i = 0; i < d / 4; ++i) store_be32(out + 4 * i, static_cast<std::uint32_t>(h_[i]));
-  }
-  secure_wipe(h_, sizeof h_);
-  secure_wipe(buf_, sizeof buf_);
+  const std::size_t size = with_algorithm(alg_, [&](auto A) {
+    const std::size_t padded = pad_and_compress<A>(s_.h, s_.buf, used_, total_);
+    write_digest<A>(s_.h, out);
+    return padded;
+  });
+  // One wipe covers the chaining value and every buffer byte used.
+  secure_wipe(&s_, offsetof(State, buf) + (size > dirty_ ? size : dirty_));
+  live_ = false;
   used_ = 0;
+  dirty_ = 0;
   total_ = 0;
+}
+
+void Hasher::digest_of(const void *data, std::size_t n, std::uint8_t *out, std::size_t out_len,
+                       Scratch &scratch) const noexcept {
+  with_algorithm(alg_, [&](auto A) {
+    constexpr std::size_t B = sha2::block_size(A);
+    const auto *p = static_cast<const std::uint8_t *>(data);
+    const std::uint64_t total = total_ + n;
+    scratch.h = s_.h;
+    std::size_t tail = used_;
+    if (used_ != 0) {
+      // A partial block waits in this state: complete it in the scratch.
+      std::memcpy(scratch.block, s_.buf, used_);
+      const std::size_t take = n < B - used_ ? n : B - used_;
+      if (take != 0) std::memcpy(scratch.block + used_, p, take);
+      tail += take;
+      p += take;
+      n -= take;
+      if (tail == B) {
+        compress<A>(scratch.h, scratch.block, 1);
+        tail = 0;
+      }
+    }
+    if (n >= B) {
+      compress<A>(scratch.h, p, n / B);
+      p += n / B * B;
+      n %= B;
+    }
+    if (n != 0) {
+      std::memcpy(scratch.block, p, n);
+      tail = n;
+    }
+    const std::size_t padded = pad_and_compress<A>(scratch.h, scratch.block, tail, total);
+    const std::size_t used = offsetof(Scratch, block) + padded;
+    if (used > scratch.used) scratch.used = used;
+    write_digest<A>(scratch.h, out, out_len, scratch.block);
+  });
+}
+
+void Hasher::mac_chain(const Hasher &outer, std::uint8_t *u, std::uint8_t *t, std::uint32_t count,
+                       Scratch &scratch) const noexcept {
+  with_algorithm(alg_, [&](auto A) {
+    constexpr std::size_t L = sha2::digest_size(A);
+    const SingleBlock compress1 = single_block<A>();
+    // Both messages are one digest behind one block: the same single padded
+    // block, laid out once, whose first L bytes each round replaces.
+    std::memcpy(scratch.block, u, L);
+    lay_out_padding<A>(scratch.block, L, total_ + L);
+    std::memset(&scratch.acc, 0, sizeof scratch.acc);
+    scratch.used = offsetof(Scratch, acc) + sizeof scratch.acc;
+    for (std::uint32_t c = 0; c < count; ++c) {
+      scratch.h = s_.h;
+      compress1(scratch.h, scratch.block);
+      write_digest<A>(scratch.h, scratch.block);
+      scratch.h = outer.s_.h;
+      compress1(scratch.h, scratch.block);
+      write_digest<A>(scratch.h, scratch.block);
+      if constexpr (sha2::block_size(A) == 128) {
+        for (std::size_t i = 0; i < L / 8; ++i) scratch.acc.w64[i] ^= scratch.h.w64[i];
+      } else {
+        for (std::size_t i = 0; i < L / 4; ++i) scratch.acc.w32[i] ^= scratch.h.w32[i];
+      }
+    }
+    std::memcpy(u, scratch.block, L);
+    // The XOR of the rounds' digests, big-endian, into t.
+    write_digest<A>(scratch.acc, scratch.block + 128);
+    for (std::size_t k = 0; k < L; ++k) t[k] ^= scratch.block[128 + k];
+  });
 }
 
 }  // namespace zc::sha2
@@ -559,57 +610,64 @@ void SHA512_BlockHash(const uint8_t message[128], const uint64_t K[80], uint64_t
 }
 
 int32_t SHA1_BufferHash(const uint8_t *inputBuffer, uint32_t inputSizeBytes, uint8_t *bufferHash) {
-  return hash_buffer<Sha1>(inputBuffer, inputSizeBytes, bufferHash);
+  return hash_buffer(Algorithm::sha1, inputBuffer, inputSizeBytes, bufferHash);
 }
 int32_t SHA256_BufferHash(const uint8_t *inputBuffer, uint32_t inputSizeBytes, uint8_t *bufferHash) {
-  return hash_buffer<Sha256>(inputBuffer, inputSizeBytes, bufferHash);
+  return hash_buffer(Algorithm::sha256, inputBuffer, inputSizeBytes, bufferHash);
 }
 int32_t SHA384_BufferHash(const uint8_t *inputBuffer, uint32_t inputSizeBytes, uint8_t *bufferHash) {
-  return hash_buffer<Sha384>(inputBuffer, inputSizeBytes, bufferHash);
+  return hash_buffer(Algorithm::sha384, inputBuffer, inputSizeBytes, bufferHash);
 }
 int32_t SHA512_BufferHash(const uint8_t *inputBuffer, uint32_t inputSizeBytes, uint8_t *bufferHash) {
-  return hash_buffer<Sha512>(inputBuffer, inputSizeBytes, bufferHash);
+  return hash_buffer(Algorithm::sha512, inputBuffer, inputSizeBytes, bufferHash);
 }
 
 int32_t SHA2_BufferHash(const uint8_t *inputBuffer, uint32_t inputSizeBytes, int32_t hashSizeBits,
                         uint8_t *bufferHash) {
   if (inputBuffer == nullptr || bufferHash == nullptr) return ZC_ERR_SHA2_NULL;
-  return by_size(hashSizeBits,
-                 [&](auto a) { return hash_buffer<decltype(a)>(inputBuffer, inputSizeBytes, bufferHash); });
+  Algorithm a;
+  if (!sha2_by_size(hashSizeBits, a)) return ZC_ERR_SHA2_BAD_SIZE;
+  return hash_buffer(a, inputBuffer, inputSizeBytes, bufferHash);
 }
 
 int32_t SHA1_FileHash(const char *inputFilePath, uint8_t *fileHash) {
-  return hash_file<Sha1>(inputFilePath, fileHash);
+  return hash_file(Algorithm::sha1, inputFilePath, fileHash);
 }
 int32_t SHA256_FileHash(const char *inputFilePath, uint8_t *fileHash) {
-  return hash_file<Sha256>(inputFilePath, fileHash);
+  return hash_file(Algorithm::sha256, inputFilePath, fileHash);
 }
 int32_t SHA384_FileHash(const char *inputFilePath, uint8_t *fileHash) {
-  return hash_file<Sha384>(inputFilePath, fileHash);
+  return hash_file(Algorithm::sha384, inputFilePath, fileHash);
 }
 int32_t SHA512_FileHash(const char *inputFilePath, uint8_t *fileHash) {
-  return hash_file<Sha512>(inputFilePath, fileHash);
+  return hash_file(Algorithm::sha512, inputFilePath, fileHash);
 }
 
 int32_t SHA2_FileHash(const char *inputFilePath, int32_t hashSizeBits, uint8_t *fileHash) {
-  return by_size(hashSizeBits, [&](auto a) { return hash_file<decltype(a)>(inputFilePath, fileHash); });
+  Algorithm a;
+  if (!sha2_by_size(hashSizeBits, a)) return ZC_ERR_SHA2_BAD_SIZE;
+  return hash_file(a, inputFilePath, fileHash);
 }
 
 int32_t SHA2_HMAC(const uint8_t *inputBuffer, uint32_t inputSizeBytes, const uint8_t *key,
                   uint32_t keySizeBytes, int32_t hashSizeBits, uint8_t *hmac) {
-  return hmac_by_size(inputBuffer, inputSizeBytes, key, keySizeBytes, hashSizeBits, hmac);
+  Algorithm a;
+  const int32_t rc = hmac_checks(inputBuffer, inputSizeBytes, key, keySizeBytes, hashSizeBits, hmac, a);
+  if (rc != 0) return rc;
+  zc::Hmac<Hasher>(Hasher(a), key, keySizeBytes).mac(inputBuffer, inputSizeBytes, hmac);
+  return 0;
 }
 
 int32_t SHA2_VerifyHMAC(const uint8_t *inputBuffer, uint32_t inputSizeBytes, const uint8_t *key,
                         uint32_t keySizeBytes, int32_t hashSizeBits, const uint8_t *hmac) {
-  uint8_t computed[64];
-  const int32_t rc = hmac_by_size(inputBuffer, inputSizeBytes, key, keySizeBytes, hashSizeBits, computed);
+  Algorithm a;
+  // A NULL MAC to compare with comes after the checks of SHA2_HMAC.
+  const int32_t rc = hmac_checks(inputBuffer, inputSizeBytes, key, keySizeBytes, hashSizeBits, "", a);
   if (rc != 0) return rc;
-  int32_t result = ZC_ERR_SHA2_NULL;
-  if (hmac != nullptr)
-    result = zc::ct_equal(computed, hmac, static_cast<std::size_t>(hashSizeBits / 8)) ? 0 : ZC_ERR_SHA2_HMAC_MISMATCH;
-  zc::secure_wipe(computed, sizeof computed);
-  return result;
+  if (hmac == nullptr) return ZC_ERR_SHA2_NULL;
+  zc::Hmac<Hasher> mac(Hasher(a), key, keySizeBytes);
+  return mac.verify(inputBuffer, inputSizeBytes, hmac) == zc::Hmac<Hasher>::Verdict::match ? 0
+                                                                                           : ZC_ERR_SHA2_HMAC_MISMATCH;
 }
 
 }  // extern "C"

@@ -10,7 +10,6 @@
 #include "hash/sha2_constants.h"
 #include "hash/sha2_internal.h"
 
-#include <cpuid.h>
 #include <immintrin.h>
 
 #include <utility>
@@ -18,16 +17,6 @@
 #define ZC_SHANI __attribute__((target("sha,sse4.1,ssse3")))
 
 namespace zc::sha2 {
-
-bool cpu_has_sha_extensions() noexcept {
-  unsigned a, b, c, d;
-  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
-  const bool ssse3 = (c & bit_SSSE3) != 0;
-  const bool sse41 = (c & bit_SSE4_1) != 0;
-  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
-  const bool sha = (b & bit_SHA) != 0;
-  return ssse3 && sse41 && sha;
-}
 
 namespace {
 

@@ -6,13 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "base/error_codes.h"
 #include "base/bytes.h"
-#include "base/fileio.h"
 #include "base/secure.h"
+#include "hash/file_hash.h"
+#include "hash/hmac.h"
 #include "hash/keccak_sponge.h"
 
 namespace {
@@ -136,7 +135,6 @@ extern "C" void KeccakF1600_StatePermute(tKeccakLane *state) {
 
 namespace {
 
-using zc::keccak::kStateBytes;
 using zc::keccak::kSuffixSHA3;
 using zc::keccak::kSuffixSHAKE;
 using zc::keccak::sha3_rate;
@@ -148,33 +146,14 @@ inline bool missing(const void *p, std::uint64_t n) { return p == nullptr && n !
 
 // ---- Files -----------------------------------------------------------------
 
-// Hashes a whole file through the sponge of the given rate. Reads whole
-// numbers of blocks per call, so only the file's last block is partial. A
-// read error fails the hash: a partial read never yields a digest.
+// Hashes a whole file through the sponge of the given rate, reading 10000
+// blocks per call so that only the file's last block is partial.
 std::int32_t hash_file(const char *path, unsigned rate, std::uint8_t suffix, std::uint8_t *out,
                        std::uint64_t out_len) {
-  zc::FileReader file(path);
-  if (!file.ok()) return ZC_ERR_SHA3_FILE;
-  const std::size_t chunk = std::size_t{10000} * rate;
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[chunk]);
-  if (!buffer) return ZC_ERR_SHA3_NO_MEMORY;
-
   Sponge sponge(rate);
-  std::size_t used = 0;
-  std::int32_t rc = 0;
-  for (;;) {
-    const ssize_t got = file.read_full(buffer.get(), chunk);
-    if (got < 0) {
-      rc = ZC_ERR_SHA3_FILE;
-      break;
-    }
-    const auto n = static_cast<std::size_t>(got);
-    used = std::max(used, n);
-    sponge.absorb(buffer.get(), n);
-    if (n < chunk) break;  // end of file
-  }
-  // The file may be a key or a secret document.
-  zc::secure_wipe(buffer.get(), used);
+  const std::int32_t rc = zc::hash_file(
+      path, std::size_t{10000} * rate, {ZC_ERR_SHA3_FILE, ZC_ERR_SHA3_FILE, ZC_ERR_SHA3_NO_MEMORY},
+      [] { return 0; }, [&](const std::uint8_t *p, std::size_t n) { sponge.absorb(p, n); });
   if (rc != 0) return rc;
   sponge.finish(suffix);
   sponge.squeeze(out, out_len);
@@ -183,104 +162,36 @@ std::int32_t hash_file(const char *path, unsigned rate, std::uint8_t suffix, std
 
 // ---- HMAC ------------------------------------------------------------------
 
-struct MacShape {
-  unsigned rate;        // sponge rate in bytes
-  unsigned block;       // key pad length B in bytes
-  std::uint8_t suffix;  // domain byte of every sponge call
-  std::uint64_t out_len;
-};
+using Mac = zc::Hmac<zc::keccak::Hash>;
 
-// HMAC over SHA3-bits: the block is the SHA-3 rate. The size is checked
-// before anything else is derived from it.
-std::int32_t sha3_mac_shape(std::int32_t bits, MacShape &shape) {
-  const unsigned rate = sha3_rate(bits);
-  if (rate == 0) return ZC_ERR_SP800185_BAD_VERSION;
-  shape = {rate, rate, kSuffixSHA3, static_cast<std::uint64_t>(bits / 8)};
-  return 0;
-}
-
-// HMAC over SHAKE: a 168-byte block for both versions (with SHAKE256 the
-// key pad runs past the first 136-byte block).
-std::int32_t shake_mac_shape(std::int32_t bits, std::int32_t version, MacShape &shape) {
-  const unsigned rate = shake_rate(version);
-  if (rate == 0) return ZC_ERR_SHA3_BAD_VERSION;
-  if (bits < 0) return ZC_ERR_SP800185_BAD_VERSION;
-  shape = {rate, 168, kSuffixSHAKE, static_cast<std::uint64_t>(bits / 8)};
-  return 0;
-}
-
-// Runs H((K0 ^ opad) || H((K0 ^ ipad) || message)) up to the point where
-// `outer` is ready to squeeze the MAC. The message is streamed into the inner
-// sponge and the inner digest into the outer one, so nothing is copied and
-// the MAC may later be written over the message or the key.
-void mac_run(const MacShape &shape, const std::uint8_t *msg, std::uint32_t msg_len,
-             const std::uint8_t *key, std::uint32_t key_len, Sponge &outer) {
-  std::uint8_t k0[kStateBytes] = {};
-  std::uint8_t pad[kStateBytes];
-  std::uint8_t link[kStateBytes];
-  if (key_len > shape.block) {
-    // A long key is replaced by its hash; an XOF output longer than the block
-    // is cut to the block, which is all the key pad can hold.
-    Sponge hashed(shape.rate);
-    hashed.absorb(key, key_len);
-    hashed.finish(shape.suffix);
-    hashed.squeeze(k0, std::min<std::uint64_t>(shape.out_len, shape.block));
-  } else if (key_len != 0) {
-    std::memcpy(k0, key, key_len);
-  }
-
-  Sponge inner(shape.rate);
-  for (unsigned i = 0; i < shape.block; ++i) pad[i] = static_cast<std::uint8_t>(k0[i] ^ 0x36);
-  inner.absorb(pad, shape.block);
-  inner.absorb(msg, msg_len);
-  inner.finish(shape.suffix);
-
-  for (unsigned i = 0; i < shape.block; ++i) pad[i] = static_cast<std::uint8_t>(k0[i] ^ 0x5C);
-  outer.absorb(pad, shape.block);
-  for (std::uint64_t left = shape.out_len; left != 0;) {
-    const auto take = std::min<std::uint64_t>(left, sizeof link);
-    inner.squeeze(link, take);
-    outer.absorb(link, take);
-    left -= take;
-  }
-  outer.finish(shape.suffix);
-
-  zc::secure_wipe(k0, sizeof k0);
-  zc::secure_wipe(pad, sizeof pad);
-  zc::secure_wipe(link, sizeof link);
-}
-
-std::int32_t mac_write(const MacShape &shape, const std::uint8_t *msg, std::uint32_t msg_len,
+std::int32_t mac_write(const zc::keccak::Hash &hash, const std::uint8_t *msg, std::uint32_t msg_len,
                        const std::uint8_t *key, std::uint32_t key_len, std::uint8_t *mac) {
-  if (missing(msg, msg_len) || missing(key, key_len) || missing(mac, shape.out_len))
-    return ZC_ERR_SHA3_NULL;
-  Sponge outer(shape.rate);
-  mac_run(shape, msg, msg_len, key, key_len, outer);
-  outer.squeeze(mac, shape.out_len);
+  if (missing(msg, msg_len) || missing(key, key_len) || missing(mac, hash.digest_size())) return ZC_ERR_SHA3_NULL;
+  Mac(hash, key, key_len).mac(msg, msg_len, mac);
   return 0;
 }
 
-// Compares the recomputed MAC with `expected` block by block; the time taken
-// depends on the MAC length only, never on where a difference lies.
-std::int32_t mac_verify(const MacShape &shape, const std::uint8_t *msg, std::uint32_t msg_len,
-                        const std::uint8_t *key, std::uint32_t key_len,
-                        const std::uint8_t *expected) {
-  if (missing(msg, msg_len) || missing(key, key_len) || missing(expected, shape.out_len))
+// The checks of the SHAKE HMACs, in their order.
+std::int32_t shake_mac_checks(std::int32_t bits, std::int32_t version) {
+  if (shake_rate(version) == 0) return ZC_ERR_SHA3_BAD_VERSION;
+  if (bits < 0) return ZC_ERR_SP800185_BAD_VERSION;
+  return 0;
+}
+
+// Compares the recomputed MAC with `expected` in time that depends on the
+// MAC length only, never on where a difference lies. A MAC too long for
+// the stack is computed into a heap block (-1002 when there is none).
+std::int32_t mac_verify(const zc::keccak::Hash &hash, const std::uint8_t *msg, std::uint32_t msg_len,
+                        const std::uint8_t *key, std::uint32_t key_len, const std::uint8_t *expected) {
+  if (missing(msg, msg_len) || missing(key, key_len) || missing(expected, hash.digest_size()))
     return ZC_ERR_SHA3_NULL;
   // An empty MAC proves nothing: it never verifies.
-  if (shape.out_len == 0) return ZC_ERR_SHA3_HMAC_MISMATCH;
-  Sponge outer(shape.rate);
-  mac_run(shape, msg, msg_len, key, key_len, outer);
-  std::uint8_t block[kStateBytes];
-  unsigned same = 1;
-  for (std::uint64_t done = 0; done < shape.out_len;) {
-    const auto take = std::min<std::uint64_t>(shape.out_len - done, sizeof block);
-    outer.squeeze(block, take);
-    same &= static_cast<unsigned>(zc::ct_equal(block, expected + done, take));
-    done += take;
+  if (hash.digest_size() == 0) return ZC_ERR_SHA3_HMAC_MISMATCH;
+  switch (Mac(hash, key, key_len).verify(msg, msg_len, expected)) {
+    case Mac::Verdict::match: return 0;
+    case Mac::Verdict::mismatch: return ZC_ERR_SHA3_HMAC_MISMATCH;
+    default: return ZC_ERR_SHA3_NO_MEMORY;
   }
-  zc::secure_wipe(block, sizeof block);
-  return same != 0 ? 0 : ZC_ERR_SHA3_HMAC_MISMATCH;
 }
 
 }  // namespace
@@ -381,27 +292,25 @@ extern "C" std::int32_t SHA3_XOF_FileHash(const char *inputFilePath, std::int32_
 extern "C" std::int32_t SHA3_HMAC(const std::uint8_t *inputBuffer, std::uint32_t inputSizeBytes,
                                   const std::uint8_t *key, std::uint32_t keySizeBytes,
                                   std::int32_t hashSizeBits, std::uint8_t *hmac) {
-  MacShape shape;
-  if (const std::int32_t rc = sha3_mac_shape(hashSizeBits, shape); rc != 0) return rc;
-  return mac_write(shape, inputBuffer, inputSizeBytes, key, keySizeBytes, hmac);
+  if (sha3_rate(hashSizeBits) == 0) return ZC_ERR_SP800185_BAD_VERSION;
+  return mac_write(zc::keccak::Hash::sha3(hashSizeBits), inputBuffer, inputSizeBytes, key, keySizeBytes, hmac);
 }
 
 extern "C" std::int32_t SHA3_VerifyHMAC(const std::uint8_t *inputBuffer,
                                         std::uint32_t inputSizeBytes, const std::uint8_t *key,
                                         std::uint32_t keySizeBytes, std::int32_t hashSizeBits,
                                         const std::uint8_t *hmac) {
-  MacShape shape;
-  if (const std::int32_t rc = sha3_mac_shape(hashSizeBits, shape); rc != 0) return rc;
-  return mac_verify(shape, inputBuffer, inputSizeBytes, key, keySizeBytes, hmac);
+  if (sha3_rate(hashSizeBits) == 0) return ZC_ERR_SP800185_BAD_VERSION;
+  return mac_verify(zc::keccak::Hash::sha3(hashSizeBits), inputBuffer, inputSizeBytes, key, keySizeBytes, hmac);
 }
 
 extern "C" std::int32_t SHA3_XOF_HMAC(const std::uint8_t *inputBuffer,
                                       std::uint32_t inputSizeBytes, const std::uint8_t *key,
                                       std::uint32_t keySizeBytes, std::int32_t hashSizeBits,
                                       std::int32_t version, std::uint8_t *hmac) {
-  MacShape shape;
-  if (const std::int32_t rc = shake_mac_shape(hashSizeBits, version, shape); rc != 0) return rc;
-  return mac_write(shape, inputBuffer, inputSizeBytes, key, keySizeBytes, hmac);
+  if (const std::int32_t rc = shake_mac_checks(hashSizeBits, version); rc != 0) return rc;
+  return mac_write(zc::keccak::Hash::shake(version, static_cast<std::uint64_t>(hashSizeBits / 8)), inputBuffer,
+                   inputSizeBytes, key, keySizeBytes, hmac);
 }
 
 extern "C" std::int32_t SHA3_XOF_VerifyHMAC(const std::uint8_t *inputBuffer,
@@ -409,7 +318,7 @@ extern "C" std::int32_t SHA3_XOF_VerifyHMAC(const std::uint8_t *inputBuffer,
                                             const std::uint8_t *key, std::uint32_t keySizeBytes,
                                             std::int32_t hashSizeBits, std::int32_t version,
                                             const std::uint8_t *hmac) {
-  MacShape shape;
-  if (const std::int32_t rc = shake_mac_shape(hashSizeBits, version, shape); rc != 0) return rc;
-  return mac_verify(shape, inputBuffer, inputSizeBytes, key, keySizeBytes, hmac);
+  if (const std::int32_t rc = shake_mac_checks(hashSizeBits, version); rc != 0) return rc;
+  return mac_verify(zc::keccak::Hash::shake(version, static_cast<std::uint64_t>(hashSizeBits / 8)), inputBuffer,
+                    inputSizeBytes, key, keySizeBytes, hmac);
 }

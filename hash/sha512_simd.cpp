@@ -23,16 +23,6 @@
 
 namespace zc::sha2 {
 
-bool cpu_has_avx2_bmi2() noexcept {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
-}
-
-bool cpu_has_avx512vl() noexcept {
-  __builtin_cpu_init();
-  return cpu_has_avx2_bmi2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-}
-
 namespace avx2 {
 namespace {
 #define ZC_SIMD __attribute__((target("avx2,bmi,bmi2")))

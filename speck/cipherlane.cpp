@@ -303,8 +303,14 @@ std::int32_t with_word_size(uint32_t wordSizeBits, F &&f) {
 template <size_t B>
 inline bool padding_valid(const uint8_t *block, uint32_t &c) {
   c = block[B - 1];
-  const uint32_t bad = zc::ct_mask_zero(c) | zc::ct_mask_nonzero((static_cast<uint32_t>(B) - c) >> 31);
-  return zc::ct_value_barrier(bad) == 0;
+  uint32_t bad = zc::ct_mask_zero(c) | zc::ct_mask_nonzero((static_cast<uint32_t>(B) - c) >> 31);
+  bad = zc::ct_value_barrier(bad);
+  // Padding checked: the caller learns the verdict (the padding error) and a
+  // valid c (the plain length), so from here both may be branched on.
+  zc::ct_declassify(&bad, sizeof bad);
+  if (bad != 0) return false;
+  zc::ct_declassify(&c, sizeof c);
+  return true;
 }
 
 // Fills the chaining value for an encryption: the caller's IV or, for the

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "arith/bigint_mont.h"
 #include "arith/limbmath.h"
 #include "limbmath_testing.h"
+#include "support/cpu_paths.h"
 #include "support/testutil.h"
 
 namespace {
@@ -29,18 +29,6 @@ R junk() {
   r.length = 2;
   r.negative = true;
   return r;
-}
-
-// Runs `body` with the Montgomery kernels' CPU-specific path and again with
-// the portable one.
-template <class Body>
-void on_each_kernel(Body body) {
-  for (bool cpu : {true, false}) {
-    SCOPED_TRACE(cpu ? "CPU-specific kernels" : "portable kernels");
-    zc::bignum::mont::use_cpu_features(cpu);
-    body();
-  }
-  zc::bignum::mont::use_cpu_features(true);
 }
 
 using ExpFn = int32_t (*)(const intbase32 *, const intbase32 *, const intbase32 *, intbase32 *);
@@ -143,7 +131,7 @@ TYPED_TEST(ExpModTest, MatchesGmpAndAlwaysMatchesPlain) {
   using R = TypeParam;
   constexpr bool kWide = lt::kWords<R> == INTBASE32_WORDS;
   constexpr std::uint32_t kMaxK = kWide ? 134 : 30;
-  on_each_kernel([] {
+  zt::for_each_cpu_path([] {
     lt::Gen gen(kWide ? 41 : 42);
     for (int round = 0; round < 160; ++round) {
       // Modulus sizes mostly small, now and then up to the limit; odd and
@@ -215,29 +203,31 @@ TEST(ExpModAlw, MatchesPlainOnShortcutsAndEdges) {
   }
 }
 
-TEST(ExpMod, AllOnesOperandsCarryThroughEveryLimb) {
+class ExpModPaths : public zt::CpuPathTest {};
+
+TEST_P(ExpModPaths, AllOnesOperandsCarryThroughEveryLimb) {
   // Moduli just below a power of 2^64 and bases just below them fill every
   // limb with ones, so each row of the Montgomery product carries out of
   // its top limb; against GMP for every form.
-  on_each_kernel([] {
-    for (unsigned bits : {64u, 96u, 128u, 320u, 1024u}) {
-      for (const mpz_class &M : {mpz_class(pow2(bits) - 1), mpz_class(pow2(bits) - 159), mpz_class(pow2(bits) - 2)}) {
-        for (const mpz_class &A : {mpz_class(M - 1), mpz_class(M - 2), mpz_class(pow2(bits) - 1)}) {
-          const mpz_class E = pow2(bits / 2) - 1;
-          mpz_class want;
-          mpz_powm(want.get_mpz_t(), A.get_mpz_t(), E.get_mpz_t(), M.get_mpz_t());
-          const intbase32 a = num<intbase32>(A), e = num<intbase32>(E), m = num<intbase32>(M);
-          for (const Form &form : kForms) {
-            intbase32 res;
-            ASSERT_EQ(form.fn(&a, &e, &m, &res), 0) << form.name << " " << bits;
-            ASSERT_TRUE(same(res, num<intbase32>(want)))
-                << form.name << " mod 2^" << bits << " - " << mpz_class(pow2(bits) - M);
-          }
+  for (unsigned bits : {64u, 96u, 128u, 320u, 1024u}) {
+    for (const mpz_class &M : {mpz_class(pow2(bits) - 1), mpz_class(pow2(bits) - 159), mpz_class(pow2(bits) - 2)}) {
+      for (const mpz_class &A : {mpz_class(M - 1), mpz_class(M - 2), mpz_class(pow2(bits) - 1)}) {
+        const mpz_class E = pow2(bits / 2) - 1;
+        mpz_class want;
+        mpz_powm(want.get_mpz_t(), A.get_mpz_t(), E.get_mpz_t(), M.get_mpz_t());
+        const intbase32 a = num<intbase32>(A), e = num<intbase32>(E), m = num<intbase32>(M);
+        for (const Form &form : kForms) {
+          intbase32 res;
+          ASSERT_EQ(form.fn(&a, &e, &m, &res), 0) << form.name << " " << bits;
+          ASSERT_TRUE(same(res, num<intbase32>(want)))
+              << form.name << " mod 2^" << bits << " - " << mpz_class(pow2(bits) - M);
         }
       }
     }
-  });
+  }
 }
+
+ZT_INSTANTIATE_CPU_PATHS(ExpModPaths);
 
 // ---- RSA with keys from openssl ---------------------------------------------
 
@@ -287,7 +277,7 @@ TEST(ExpMod, RawRsaWithOpensslKeys) {
     const zt::Bytes ref = zt::unhex(zt::run("openssl pkeyutl -decrypt -pkeyopt rsa_padding_mode:none -inkey '" +
                                             key.pem + "' -in '" + in + "' | od -An -v -tx1"));
     const mpz_class signature = from_big_endian(ref);
-    on_each_kernel([&] {
+    zt::for_each_cpu_path([&] {
       intbase32 s, s_alw, back, back_alw;
       ASSERT_EQ(ExpMod_intbase32(&m, &d, &n, &s), 0);
       ASSERT_EQ(ExpModAlw_intbase32(&m, &d, &n, &s_alw), 0);

@@ -3,6 +3,7 @@
 // what happens to results that do not fit in a record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -467,6 +468,14 @@ TEST(LimbmathValues, ResultsBeyondTheRecordAreCut) {
        rec({}, kN)},
       {"Rightshiftbase by 2^32-1", [&] { return in_place(Rightshiftbase_intbase32, rec({1}, 1), 0xFFFFFFFFu); },
        rec({}, kN)},
+      // Shifts of the whole record or more: zero words, nothing touched past
+      // the record (an out-of-bounds index to the bounds sanitizer before).
+      {"Rightshiftbase by 300", [&] { return in_place(Rightshiftbase_intbase32, rec({5, 6}, 2, true), 300u); },
+       rec({}, kN, true)},
+      {"Rightshiftbase by 272", [&] { return in_place(Rightshiftbase_intbase32, rec({5, 6}, 2), 272u); },
+       rec({}, kN)},
+      {"Rightshiftnbit by 32000", [&] { return in_place(Rightshiftnbit_intbase32, rec({5, 6}, 2), 32000u); },
+       rec({}, kN)},
       {"Rightshiftbase by 271", [&] { return in_place(Rightshiftbase_intbase32, rec({5, 6}, 2), 271u); },
        [] {
          intbase32 r{};
@@ -507,6 +516,15 @@ TEST(LimbmathValues, ResultsBeyondTheRecordAreCut) {
   ChartoIntbase32ecc(big.data(), &e, 256);
   EXPECT_EQ(e.length, 64u);
   EXPECT_EQ(e.tab[63], zc::load_le32(big.data() + 252));
+  // The 64-word twin shifted by its whole record and more.
+  for (std::uint32_t words : {64u, 100u}) {
+    e = intbase32ecc{};
+    e.tab[0] = 9;
+    e.length = 1;
+    Rightshiftbase_intbase32ecc(&e, words);
+    EXPECT_EQ(e.length, 64u) << words;
+    EXPECT_TRUE(std::all_of(e.tab, e.tab + 64, [](std::uint32_t w) { return w == 0; })) << words;
+  }
 
   // 4 * 275 cells would overrun the byte-digit record if a length past the
   // word record were believed.

@@ -83,6 +83,8 @@ TEST_P(MontTest, RejectsInvalidModuli) {
   EXPECT_FALSE(c.init(even, 2));
   EXPECT_FALSE(c.init(top_zero, 2));
   EXPECT_FALSE(c.init(odd, 0));
+  EXPECT_FALSE(c.init_vartime(even, 2));
+  EXPECT_FALSE(c.init_vartime(top_zero, 2));
   Limbs big(kMaxLimbs + 1, ~Limb{0});
   EXPECT_FALSE(c.init(big.data(), kMaxLimbs + 1));
   EXPECT_TRUE(c.init(big.data(), kMaxLimbs));
@@ -104,6 +106,10 @@ TEST_P(MontTest, ConversionsProductsAndSquares) {
         return v;
       }();
       EXPECT_EQ(to_mpz(Limbs(c.r2(), c.r2() + n)), R * R % M);
+      // The variable-time build gives the same context.
+      Context v;
+      ASSERT_TRUE(v.init_vartime(m.data(), n));
+      EXPECT_EQ(to_mpz(Limbs(v.r2(), v.r2() + n)), R * R % M);
       Limbs one(n);
       c.one(one.data());
       EXPECT_EQ(to_mpz(one), R % M);
@@ -114,6 +120,8 @@ TEST_P(MontTest, ConversionsProductsAndSquares) {
         c.to_mont(bm.data(), b.data());
         ASSERT_EQ(to_mpz(am), A * R % M);
         c.mul(r.data(), am.data(), bm.data());
+        ASSERT_EQ(to_mpz(r), A * B * R % M);
+        v.mul(r.data(), am.data(), bm.data());
         ASSERT_EQ(to_mpz(r), A * B * R % M);
         c.sqr(r.data(), am.data());
         ASSERT_EQ(to_mpz(r), A * A * R % M);

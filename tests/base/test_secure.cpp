@@ -113,6 +113,49 @@ TEST(AtomicFileWriter, TargetChangesOnlyOnCommit) {
   EXPECT_EQ(zt::read_file(fresh), zt::bytes_of("x"));
 }
 
+// The temporary file is owner-only while it fills, so a process killed
+// half-way leaves nothing others can read; the final mode comes at commit.
+TEST(AtomicFileWriter, TemporaryFileIsPrivateUntilCommit) {
+  const mode_t saved_umask = ::umask(027);
+  zt::TempDir dir;
+  struct Case {
+    const char *name;
+    int existing_mode;  // -1: no file before
+    unsigned final_mode;
+  };
+  const Case cases[] = {
+      {"new.bin", -1, 0640},  // 0666 less the umask
+      {"public.bin", 0644, 0644},
+      {"shared.bin", 0664, 0664},
+      {"private.bin", 0600, 0600},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.file(c.name);
+    if (c.existing_mode >= 0) {
+      dir.write(c.name, zt::bytes_of("old"));
+      ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.existing_mode)), 0);
+    }
+    zc::AtomicFileWriter w(path.c_str());
+    ASSERT_TRUE(w.ok());
+    ASSERT_TRUE(w.write_all("partial", 7));
+    std::string temp;
+    for (const auto &e : std::filesystem::directory_iterator(dir.path())) {
+      const std::string entry = e.path().filename().string();
+      if (entry.rfind(std::string(".") + c.name, 0) == 0) temp = e.path().string();
+    }
+    ASSERT_FALSE(temp.empty());
+    struct stat st;
+    ASSERT_EQ(::stat(temp.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_TRUE(w.commit());
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.final_mode);
+    EXPECT_EQ(zt::read_file(path), zt::bytes_of("partial"));
+  }
+  ::umask(saved_umask);
+}
+
 TEST(AtomicFileWriter, FollowsLinksAndRefusesWhatItCannotReplace) {
   zt::TempDir dir;
   const std::string real = dir.write("real.bin", zt::bytes_of("before"));

@@ -1,6 +1,7 @@
 // The HKDF component against the RFC 5869 vectors and libcrypto's HKDF over
 // SHA-2 and SHA-3, with its settings, text modes and refusals.
 #include "components/HKDF.h"
+#include "components/HashObj.h"
 
 #include "component_test_util.h"
 #include "support/testutil.h"
@@ -204,6 +205,50 @@ TEST(Hkdf, InfoFollowsUnicodeInTheFirstBlockOnly) {
   THKDFKeyDerivation k(TConvertType::hexa, TUnicode::yesUni, THashFunction::hsha2, 256);
   EXPECT_EQ(zt::hex(BytesOf(TConvert(TConvertType::hexa).FormatToString(k.Expand(U(prk), info, 70)))),
             expected.at(0));
+}
+
+TEST(Hkdf, ExpandEqualsTheChainOfHmacComponentCalls) {
+  // Expand as RFC 5869 builds it from the HMAC component: T(i) =
+  // HMAC(T(i-1) + info + i, key = PRK) on texts, the component switched to
+  // noUni from the second block on. Texts that no byte string can stand
+  // for one character per byte (code units above 255, surrogates, paired or
+  // not) must give the same bytes as that chain.
+  struct Case {
+    THashFunction family;
+    std::int32_t bits;
+    TUnicode uni;
+    std::u16string prk, info;
+    int len;
+  };
+  const auto T = [](std::initializer_list<char16_t> units) { return std::u16string(units); };
+  const std::u16string prk = U(Pattern(40)) + T({0x20AC, 0x0100, 0xD83D, 0xDE00});
+  const Case cases[] = {
+      {THashFunction::hsha2, 256, TUnicode::yesUni, prk, T({0x00E9, 0x20AC, 0xD83D, 0xDE00, u'x'}), 100},
+      {THashFunction::hsha2, 512, TUnicode::noUni, prk, T({0xD800, u'a', u'b', 0x0101}), 200},
+      {THashFunction::hsha2, 384, TUnicode::yesUni, u"", T({0xDC00}), 97},
+      {THashFunction::hsha3, 256, TUnicode::yesUni, prk, T({u'c', u't', u'x', 0xDBFF}), 70},
+      {THashFunction::hsha3, 224, TUnicode::noUni, u"k", u"", 57},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.bits) + ", " + std::to_string(c.len) + " bytes");
+    std::u16string okm, block;
+    auto chain = [&](auto &mac) {
+      for (int i = 1; static_cast<int>(okm.size()) < c.len; ++i) {
+        if (i >= 2) mac.SetUnicode(TUnicode::noUni);
+        block = mac.HMAC(block + c.info + static_cast<char16_t>(i), c.prk);
+        okm += block;
+      }
+    };
+    if (c.family == THashFunction::hsha2) {
+      zarn::TSHA2Hash mac(c.bits, TConvertType::raw, c.uni);
+      chain(mac);
+    } else {
+      zarn::TSHA3Hash mac(c.bits, TConvertType::raw, c.uni);
+      chain(mac);
+    }
+    THKDFKeyDerivation k(TConvertType::raw, c.uni, c.family, c.bits);
+    EXPECT_EQ(k.Expand(c.prk, c.info, c.len), okm.substr(0, static_cast<std::size_t>(c.len)));
+  }
 }
 
 // --------------------------------------------------------------- lengths and refusals

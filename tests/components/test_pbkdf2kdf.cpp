@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace {
@@ -22,6 +23,7 @@ using zarn::TUnicode;
 
 const std::u16string kNotMultiple = u"The PBKDF2 output length must be a multiple of 8!";
 const std::u16string kTooShort = u"The PBKDF2 output length must be minimum 8!";
+const std::u16string kNegativeCounter = u"The PBKDF2 counter must be minimum 0!";
 const std::u16string kSha2Sizes = u"With SHA2, the PBKDF2 hashSizeBits parameters should be 256 or 512";
 const std::u16string kSha3Sizes = u"With SHA3, the PBKDF2 hashSizeBits parameters should be a multiple of 8!";
 
@@ -249,6 +251,29 @@ TEST(PBKDF2KeyDerivation, SizesTheSettersLetThroughAndUnknownFamilies) {
     z.SetOutputSizeBits(bits);
     ExpectVaultra([&] { z.GenerateKey(u"pw"); }, 0, kTooShort);
   }
+}
+
+// The functions count iterations in 32 unsigned bits: a negative counter
+// is refused before it can become some four billion iterations, by both
+// components, after the output-length check; 0 still derives.
+TEST(PBKDF2KeyDerivation, NegativeCountersAreRefused) {
+  for (std::int32_t counter : {-1, -10000, std::numeric_limits<std::int32_t>::min()}) {
+    SCOPED_TRACE(counter);
+    TPBKDF2KeyDerivationOLD old;
+    old.SetCounter(counter);
+    ExpectVaultra([&] { old.GenerateKey(u"pw"); }, 0, kNegativeCounter);
+    EXPECT_EQ(old.counter(), counter);
+    TPBKDF2KeyDerivation k;
+    k.SetCounter(counter);
+    ExpectVaultra([&] { k.GenerateKey(u"pw"); }, 0, kNegativeCounter);
+    k.SetOutputSizeBits(0);
+    ExpectVaultra([&] { k.GenerateKey(u"pw"); }, 0, kTooShort);
+  }
+  TPBKDF2KeyDerivationOLD old(64, u"s", 0, TConvertType::hexa, TUnicode::yesUni);
+  EXPECT_EQ(old.GenerateKey(u"pw"), u"0000000000000000");
+  TPBKDF2KeyDerivation zero(256, u"s", 0, TConvertType::hexa, TUnicode::yesUni, THashFunction::hsha2, 256);
+  TPBKDF2KeyDerivation one(256, u"s", 1, TConvertType::hexa, TUnicode::yesUni, THashFunction::hsha2, 256);
+  EXPECT_EQ(zero.GenerateKey(u"pw"), one.GenerateKey(u"pw"));
 }
 
 }  // namespace

@@ -447,4 +447,24 @@ TEST(Sha3Hash, VerifyHmac) {
   }
 }
 
+// The primitives behind Hash and HMAC count bytes in 32 bits. A text (or an
+// HMAC key) of 4 GiB or more is refused with its unit's code instead of
+// being hashed cut short, as the SHA-2 component always did; such a text is
+// too big to build here, so the shared check is driven directly with each
+// unit's code and the message a caller sees.
+TEST(HashComponents, TextsOf4GiBOrMoreAreRefusedWithTheUnitsCode) {
+  struct Row {
+    std::int32_t code;
+    std::u16string message;
+  };
+  const Row rows[] = {{-105, u"error : in SHA 2, the message to hash is too long !"},
+                      {-1002, u"error : a malloc FAILS!"},
+                      {-1502, u"error : a malloc FAILS!"},
+                      {-1602, u"error : a malloc FAILS!"}};
+  for (const Row &r : rows) {
+    EXPECT_EQ(zarn::Length32(0xFFFFFFFFu, r.code), 0xFFFFFFFFu);
+    ExpectVaultra([&] { zarn::Length32(std::size_t{1} << 32, r.code); }, r.code, r.message);
+  }
+}
+
 }  // namespace

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "hash/sha2_internal.h"
+#include "support/cpu_paths.h"
 #include "support/testutil.h"
 
 namespace {
 
-using zc::sha2::Level;
 using zt::Bytes;
 
 Bytes Pattern(std::size_t n, unsigned mul) {
@@ -46,11 +45,7 @@ Result Derive(const Bytes &pass, const Bytes &salt, std::uint32_t counter, hashF
   return {code, out};
 }
 
-class Pbkdf2Sha2Path : public testing::TestWithParam<Level> {
- protected:
-  void SetUp() override { zc::sha2::limit_level(GetParam()); }
-  void TearDown() override { zc::sha2::limit_level(Level::avx512); }
-};
+class Pbkdf2Sha2Path : public zt::CpuPathTest {};
 
 TEST_P(Pbkdf2Sha2Path, Rfc7914Vectors) {
   Result r = Derive(zt::bytes_of("passwd"), zt::bytes_of("salt"), 1, hSHA2, 256, 512);
@@ -98,12 +93,7 @@ void ExpectHashlib(hashFunctions h, const std::string &prefix, const std::vector
 
 TEST_P(Pbkdf2Sha2Path, MatchesHashlibOverSha2) { ExpectHashlib(hSHA2, "sha", {256, 384, 512}); }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Pbkdf2Sha2Path, testing::Values(Level::portable, Level::avx2, Level::avx512),
-                         [](const testing::TestParamInfo<Level> &info) {
-                           return std::string(info.param == Level::portable ? "portable"
-                                              : info.param == Level::avx2   ? "avx2"
-                                                                            : "avx512");
-                         });
+ZT_INSTANTIATE_CPU_PATHS(Pbkdf2Sha2Path);
 
 TEST(Pbkdf2, MatchesHashlibOverSha3) { ExpectHashlib(hSHA3, "sha3_", {224, 256, 384, 512}); }
 

@@ -16,13 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "base/cpu.h"
 #include "hash/sha2.h"
 #include "hash/sha2_internal.h"
+#include "support/cpu_paths.h"
 #include "support/testutil.h"
 
 namespace {
 
-using zc::sha2::Level;
+using zc::cpu::Feature;
 using zt::Bytes;
 
 struct Alg {
@@ -92,25 +94,13 @@ std::map<std::string, std::string> python_digests(const std::vector<std::size_t>
   return table;
 }
 
-// Runs every test of a suite once per ceiling; on a CPU without an
-// instruction set the unit falls back, so a level then repeats a lower one.
-class Sha2Paths : public ::testing::TestWithParam<Level> {
- protected:
-  void SetUp() override { zc::sha2::limit_level(GetParam()); }
-  void TearDown() override { zc::sha2::limit_level(Level::avx512); }
-};
+// Runs every test of a suite once per CPU path this machine has (all
+// features, without AVX-512, without AVX2, without the SHA extensions, and
+// portable).
+class Sha2Paths : public zt::CpuPathTest {};
 
-std::string level_name(const ::testing::TestParamInfo<Level> &info) {
-  switch (info.param) {
-    case Level::portable: return "portable";
-    case Level::avx2: return "avx2";
-    case Level::avx512: return "avx512";
-  }
-  return "unknown";
-}
-
-#define ZC_ALL_PATHS(suite) \
-  INSTANTIATE_TEST_SUITE_P(Paths, suite, ::testing::Values(Level::portable, Level::avx2, Level::avx512), level_name)
+// Every feature switched off: the portable compressions.
+constexpr std::uint32_t kPortable = (1u << zc::cpu::kFeatureCount) - 1;
 
 // ---- Digests ----------------------------------------------------------------
 
@@ -294,8 +284,8 @@ TEST(Sha2Blocks, UseTheConstantsTheyAreGiven) {
   Constants_sha2(k256);
   Constants_sha512(k512);
 
-  auto run = [&](Level level) {
-    zc::sha2::limit_level(level);
+  auto run = [&](std::uint32_t disabled) {
+    const zt::CpuPathScope scope(disabled);
     std::vector<uint64_t> results;
     uint32_t h1[5] = {1, 2, 3, 4, 5}, h256[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     uint64_t h512[8] = {1, 2, 3, 4, 5, 6, 7, 8};
@@ -305,39 +295,37 @@ TEST(Sha2Blocks, UseTheConstantsTheyAreGiven) {
     results.insert(results.end(), h1, h1 + 5);
     results.insert(results.end(), h256, h256 + 8);
     results.insert(results.end(), h512, h512 + 8);
-    zc::sha2::limit_level(Level::avx512);
     return results;
   };
 
-  const auto standard = run(Level::avx512);
-  EXPECT_EQ(run(Level::portable), standard);
+  const auto standard = run(0);
+  EXPECT_EQ(run(kPortable), standard);
   k1[0] ^= 1;
   k256[0] ^= 1;
   k512[0] ^= 1;
-  const auto changed = run(Level::avx512);
-  EXPECT_EQ(run(Level::portable), changed);
+  const auto changed = run(0);
+  EXPECT_EQ(run(kPortable), changed);
   for (std::size_t i = 0; i < standard.size(); ++i) EXPECT_NE(changed[i], standard[i]) << "word " << i;
 }
 
-// The unit sends single SHA-512 blocks the portable way and longer runs to
-// the vector paths; called directly, those must still agree with the
-// portable compression on any count, odd ones (a block scheduled as a pair
-// with itself) and a lone block included.
+// Called directly, the vector SHA-512 paths agree with the portable
+// compression on any count of blocks, odd ones and a lone block included.
 TEST(Sha2Blocks, VectorSha512AgreesWithPortableOnAnyBlockCount) {
   uint64_t k512[80];
   Constants_sha512(k512);
   const Bytes blocks = pattern(5 * 128);
   for (std::size_t n = 1; n <= 5; ++n) {
     uint64_t want[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    zc::sha2::limit_level(Level::portable);
-    zc::sha2::sha512_block_run(blocks.data(), n, k512, want);
-    zc::sha2::limit_level(Level::avx512);
-    if (zc::sha2::cpu_has_avx2_bmi2()) {
+    {
+      const zt::CpuPathScope portable(kPortable);
+      for (std::size_t b = 0; b < n; ++b) SHA512_BlockHash(blocks.data() + 128 * b, k512, want);
+    }
+    if (zc::cpu::has_all(Feature::avx2, Feature::bmi1, Feature::bmi2)) {
       uint64_t h[8] = {1, 2, 3, 4, 5, 6, 7, 8};
       zc::sha2::sha512_compress_avx2(h, blocks.data(), n);
       EXPECT_TRUE(std::equal(h, h + 8, want)) << "AVX2, " << n << " blocks";
     }
-    if (zc::sha2::cpu_has_avx512vl()) {
+    if (zc::cpu::has_all(Feature::avx2, Feature::bmi1, Feature::bmi2, Feature::avx512f, Feature::avx512vl)) {
       uint64_t h[8] = {1, 2, 3, 4, 5, 6, 7, 8};
       zc::sha2::sha512_compress_avx512(h, blocks.data(), n);
       EXPECT_TRUE(std::equal(h, h + 8, want)) << "AVX-512, " << n << " blocks";
@@ -556,6 +544,6 @@ TEST(Sha2Files, Pipe) {
   EXPECT_EQ(Bytes(out, out + 32), hash_buffer(kAlgs[1], m));
 }
 
-ZC_ALL_PATHS(Sha2Paths);
+ZT_INSTANTIATE_CPU_PATHS(Sha2Paths);
 
 }  // namespace

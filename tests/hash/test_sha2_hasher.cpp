@@ -55,6 +55,40 @@ TEST_P(Sha2HasherPaths, EverySplitEqualsOneShot) {
   }
 }
 
+// digest_of hashes a state's message followed by more bytes and leaves the
+// state as it was, whatever the state holds (a partial block included); it
+// may write a shorter digest, and over its own input.
+TEST_P(Sha2HasherPaths, DigestOfLeavesTheStateAsItWas) {
+  for (Algorithm a : {Algorithm::sha1, Algorithm::sha256, Algorithm::sha384, Algorithm::sha512}) {
+    const std::size_t L = zc::sha2::digest_size(a);
+    Hasher::Scratch scratch;
+    for (std::size_t prefix : {0, 1, 63, 64, 65, 127, 128, 200}) {
+      for (std::size_t n : {0, 1, 55, 64, 119, 300}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(a)) + " prefix " + std::to_string(prefix) + " n " +
+                     std::to_string(n));
+        Bytes m(prefix + n);
+        for (std::size_t i = 0; i < m.size(); ++i) m[i] = static_cast<std::uint8_t>(i * 29 + 3);
+        const Bytes want = one_shot(a, m);
+        Hasher h(a);
+        h.update(m.data(), prefix);
+        Bytes got(L);
+        h.digest_of(m.data() + prefix, n, got.data(), L, scratch);
+        EXPECT_EQ(got, want);
+        Bytes part(L / 2);
+        h.digest_of(m.data() + prefix, n, part.data(), part.size(), scratch);
+        EXPECT_EQ(part, Bytes(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(L / 2)));
+        Bytes in_place(m.begin() + static_cast<std::ptrdiff_t>(prefix), m.end());
+        in_place.resize(std::max(n, L));
+        h.digest_of(in_place.data(), n, in_place.data(), L, scratch);
+        EXPECT_EQ(Bytes(in_place.begin(), in_place.begin() + static_cast<std::ptrdiff_t>(L)), want);
+        h.update(m.data() + prefix, n);
+        h.final(got.data());
+        EXPECT_EQ(got, want);
+      }
+    }
+  }
+}
+
 ZT_INSTANTIATE_CPU_PATHS(Sha2HasherPaths);
 
 }  // namespace

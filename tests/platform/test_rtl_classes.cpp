@@ -96,7 +96,7 @@ TEST(RtlHeap, BlocksAreZeroedTerminatedAndMovable) {
   EXPECT_EQ(c.capacity(), 10u);
   c.SetSize(50);  // never past the capacity and its terminating zero
   EXPECT_EQ(c.size(), 9u);
-  EXPECT_THROW(rtl::HeapBlock(std::numeric_limits<std::size_t>::max()), rtl::EOutOfMemory);
+  EXPECT_THROW(static_cast<void>(rtl::HeapBlock(std::numeric_limits<std::size_t>::max())), rtl::EOutOfMemory);
 }
 
 // A component that counts its destructions and publishes two properties

@@ -1,0 +1,140 @@
+// The symmetric half of the hybrid units in constant time: with the AES and
+// MAC keys and the plaintext secret, the one-pass encrypt-then-MAC stream,
+// the CMAC check and the CBC decryption with its padding check may neither
+// branch on them nor index memory by them; the checks hand their verdicts
+// back as values. Only what the caller is told becomes public here: the
+// cipher text and tag, a MAC verdict, a padding verdict and the plaintext
+// length. Both engines run: AES-NI and libcrypto.
+//
+// The curve half is not judged here: the Curve25519 layer hands its
+// secrets to libsodium, whose multiplication tells whether its product is
+// the neutral point, and edwards511187 has constant-time tests of its own.
+//
+// --plant compares the secret tags with an early-exit loop, the fault this
+// test exists to catch.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "base/cpu.h"
+#include "base/error_codes.h"
+#if __has_include("ct/ct.h")
+#include "ct/ct.h"
+#else
+#include <valgrind/memcheck.h>
+#define ZC_CT_SECRET(p, n) VALGRIND_MAKE_MEM_UNDEFINED((p), (n))
+#define ZC_CT_PUBLIC(p, n) VALGRIND_MAKE_MEM_DEFINED((p), (n))
+#endif
+#include "platform/aes/aes_core.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace aes = zc::aes;
+
+int g_failures = 0;
+
+void expect(bool ok, const char *what, std::size_t key_bytes, std::size_t n) {
+  if (!ok) {
+    std::fprintf(stderr, "unexpected result: %s, %zu-byte keys, %zu bytes\n", what, key_bytes, n);
+    ++g_failures;
+  }
+}
+
+__attribute__((noinline)) bool leaky_equal(const std::uint8_t *a, const std::uint8_t *b, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+Bytes pattern(std::size_t n, unsigned seed) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * seed + 11);
+  return b;
+}
+
+void check(std::size_t key_bytes, std::size_t n, bool plant) {
+  Bytes kenc = pattern(key_bytes, 7), kmac = pattern(key_bytes, 13), plain = pattern(n, 29);
+  // The expected cipher text and tag, computed before anything is secret.
+  const std::size_t len = aes::padded_length(n);
+  Bytes expected(len);
+  std::uint8_t expected_tag[16];
+  if (aes::cbc_encrypt(kenc.data(), key_bytes, plain.data(), n, expected.data()) != 0 ||
+      aes::cmac(kmac.data(), key_bytes, expected.data(), len, expected_tag) != 0) {
+    expect(false, "reference", key_bytes, n);
+    return;
+  }
+
+  ZC_CT_SECRET(kenc.data(), kenc.size());
+  ZC_CT_SECRET(kmac.data(), kmac.size());
+  ZC_CT_SECRET(plain.data(), plain.size());
+
+  // Encrypt-then-MAC: the cipher text and the tag are public.
+  Bytes out(len + 16);
+  std::uint8_t tag[16];
+  std::size_t written = 0;
+  aes::SealStream s;
+  bool ok = s.init(kenc.data(), kmac.data(), key_bytes) == 0 && s.update(plain.data(), n, out.data(), &written) == 0 &&
+            s.finish(out.data() + written, tag) == 0;
+  ZC_CT_PUBLIC(out.data(), out.size());
+  ZC_CT_PUBLIC(tag, sizeof tag);
+  expect(ok && std::memcmp(out.data(), expected.data(), len) == 0 && std::memcmp(tag, expected_tag, 16) == 0, "seal",
+         key_bytes, n);
+
+  // The tag checks, right and wrong, with the tag under test secret too.
+  for (int wrong = 0; wrong < 2; ++wrong) {
+    std::uint8_t t[16];
+    std::memcpy(t, expected_tag, 16);
+    t[15] ^= static_cast<std::uint8_t>(wrong);
+    ZC_CT_SECRET(t, sizeof t);
+    if (plant) {
+      std::uint8_t mine[16];
+      aes::cmac(kmac.data(), key_bytes, expected.data(), len, mine);
+      bool same = leaky_equal(mine, t, 16);
+      ZC_CT_PUBLIC(&same, sizeof same);
+      expect(same == (wrong == 0), "planted tag check", key_bytes, n);
+      continue;
+    }
+    std::int32_t rc = aes::cmac_verify(kmac.data(), key_bytes, expected.data(), len, t);
+    ZC_CT_PUBLIC(&rc, sizeof rc);
+    expect(rc == (wrong ? ZC_ERR_AES_MAC_MISMATCH : 0), "tag check", key_bytes, n);
+  }
+
+  // Decryption of the cipher text (a good padding) and of its first block
+  // alone (a bad one, unless the plaintext's block happens to end in 01).
+  for (std::size_t cut : {len, std::size_t{16}}) {
+    if (plant) break;
+    Bytes back(cut);
+    std::size_t got = 0;
+    std::int32_t rc = aes::cbc_decrypt(kenc.data(), key_bytes, expected.data(), cut, back.data(), &got);
+    ZC_CT_PUBLIC(&rc, sizeof rc);
+    ZC_CT_PUBLIC(&got, sizeof got);
+    if (cut == len) {
+      ZC_CT_PUBLIC(back.data(), back.size());
+      expect(rc == 0 && got == n && std::memcmp(back.data(), pattern(n, 29).data(), n) == 0, "decryption", key_bytes,
+             n);
+    } else {
+      expect(rc == 0 || rc == ZC_ERR_AES_BAD_PADDING, "bad padding", key_bytes, n);
+    }
+  }
+  ZC_CT_PUBLIC(kenc.data(), kenc.size());
+  ZC_CT_PUBLIC(kmac.data(), kmac.size());
+  ZC_CT_PUBLIC(plain.data(), plain.size());
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  const bool plant = argc > 1 && std::strcmp(argv[1], "--plant") == 0;
+  const std::uint32_t no_aesni = 1u << static_cast<unsigned>(zc::cpu::Feature::aesni);
+  for (std::uint32_t disabled : {0u, no_aesni}) {
+    zc::cpu::set_disabled_mask(disabled);
+    for (std::size_t key_bytes : {std::size_t{16}, std::size_t{32}})
+      for (std::size_t n : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{100}})
+        check(key_bytes, n, plant);
+  }
+  zc::cpu::set_disabled_mask(0);
+  if (g_failures != 0) std::fprintf(stderr, "%d unexpected results\n", g_failures);
+  return g_failures == 0 ? 0 : 1;
+}
