@@ -426,6 +426,13 @@ struct P256Prime {
   ZC_FP_RED_STEP(5, s5, s6)                             \
   ZC_FP_RED_END(s6, s7)
 
+// The prime as the products read it, at a fixed offset from the instruction
+// pointer: a copy with internal linkage, since position-independent code
+// reaches the shared (weak) constant only through the GOT, which clang's
+// assembler cannot offset.
+template <class P>
+static constexpr std::array<Limb, P::N> kAsmPrime = P::p;
+
 template <class P>
 struct AdxField : MontField<P> {
   using Base = MontField<P>;
@@ -456,7 +463,7 @@ struct AdxField : MontField<P> {
               ZC_P256_ROW(3, "t3", "t4", "t5", "t0", "t1", "t2")
               : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4), [t5] "=&r"(t5),
                 [lo] "=&r"(lo), [hi] "=&r"(hi), "=&d"(rdx)
-              : [a] "r"(pa), [b] "r"(pb), [p] "m"(p), "m"(*pa), "m"(*pb)
+              : [a] "r"(pa), [b] "r"(pb), [p] "m"(kAsmPrime<P>), "m"(*pa), "m"(*pb)
               : "cc");
       t[0] = t4, t[1] = t5, t[2] = t0, t[3] = t1, t[4] = t2;
     } else {
@@ -470,7 +477,7 @@ struct AdxField : MontField<P> {
               ZC_P384_ROW(5, "t5", "t6", "t7", "t0", "t1", "t2", "t3", "t4")
               : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4), [t5] "+&r"(t5),
                 [t6] "+&r"(t6), [t7] "=&r"(t7), [lo] "=&r"(lo), [hi] "=&r"(hi), "=&d"(rdx)
-              : [a] "r"(pa), [b] "r"(pb), [p] "m"(p), "m"(*pa), "m"(*pb)
+              : [a] "r"(pa), [b] "r"(pb), [p] "m"(kAsmPrime<P>), "m"(*pa), "m"(*pb)
               : "cc");
       t[0] = t6, t[1] = t7, t[2] = t0, t[3] = t1, t[4] = t2, t[5] = t3, t[6] = t4;
     }
