@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cpu.h"
 #include "ecdsa/fast.h"
 #include "ecdsa/primesign.h"
 
@@ -108,9 +109,10 @@ void BM_Verify_ref(benchmark::State &state) {
   EVP_PKEY_free(key);
 }
 
-template <class C>
-void BM_FieldMul(benchmark::State &state) {
-  using Fp = typename zc::ecdsa::Fast<C>::Fp;
+// Two dependent products per iteration, on the field the point arithmetic
+// uses on this CPU (the MULX/ADX products where the CPU has them).
+template <class Fp>
+void field_mul_loop(benchmark::State &state) {
   typename Fp::Fe a = Fp::one(), b = Fp::add(Fp::one(), Fp::one());
   for (auto _ : state) {
     a = Fp::mul(a, b);
@@ -118,6 +120,16 @@ void BM_FieldMul(benchmark::State &state) {
     benchmark::DoNotOptimize(a);
   }
   state.SetItemsProcessed(2 * state.iterations());
+}
+
+template <class C>
+void BM_FieldMul(benchmark::State &state) {
+  using F = zc::ecdsa::Fast<C>;
+  if (zc::cpu::has_all(zc::cpu::Feature::bmi2, zc::cpu::Feature::adx)) {
+    field_mul_loop<typename F::FpAdx>(state);
+  } else {
+    field_mul_loop<typename F::Fp>(state);
+  }
 }
 
 template <class C>

@@ -16,10 +16,12 @@
 
 #include "arith/field.h"
 #include "ecdsa/curves.h"
+#include "ecdsa/fp.h"
 
 namespace zc::ecdsa {
 
-// The field prime of curve C in Montgomery form (P-256, P-384).
+// The field prime of curve C in Montgomery form (P-256, P-384), for the
+// generic field template.
 template <class C>
 struct PrimeParams {
   static constexpr std::size_t N = C::N;
@@ -46,11 +48,36 @@ struct OrderParams {
   static constexpr bool kMontgomery = true;
 };
 
+// The field the point arithmetic of curve C runs on: Montgomery form with
+// unrolled products (the P-256 one with its dedicated reduction), and 2^521 - 1
+// on 58-bit limbs.
+// `adx` is the same field with MULX/ADX products where those pay, used
+// when the CPU has BMI2 and ADX.
+template <class C>
+struct FastPrime {
+  using type = fp::MontField<PrimeParams<C>>;
+  using adx = fp::AdxField<PrimeParams<C>>;
+};
+template <>
+struct FastPrime<P256> {
+  using type = fp::MontField<fp::P256Prime>;
+  using adx = fp::AdxField<fp::P256Prime>;
+};
+template <>
+struct FastPrime<P521> {
+  using type = fp::Fp521;
+  using adx = fp::Fp521;
+};
+
 template <class C>
 struct Fast {
   static constexpr std::size_t N = C::N;
-  using Fp = field::Field<PrimeParams<C>>;
-  using Fn = field::Field<OrderParams<C>>;
+  using Fp = typename FastPrime<C>::type;
+  using FpAdx = typename FastPrime<C>::adx;
+  // The same field on the generic template, whose reductions accept the
+  // wider inputs of the word-level functions.
+  using FpWords = field::Field<PrimeParams<C>>;
+  using Fn = fp::MontField<OrderParams<C>>;
   using Fe = typename Fp::Fe;
   using Limbs = std::array<Limb, N>;
 
@@ -71,8 +98,8 @@ struct Fast {
   static bool on_curve(const Limbs &x, const Limbs &y) noexcept;
 
   // Constant time in k: (x, y) := the affine coordinates of k·G for any
-  // k < 2^kBits, canonical; k = 0 gives (0, 0). Every table entry is read
-  // with masked selection and the sequence of operations is fixed.
+  // k < 2^kBits, canonical; k = 0 and k = n give (0, 0). Every table entry
+  // is read with masked selection and the sequence of operations is fixed.
   static void base_mult(const Limbs &k, Limbs &x, Limbs &y) noexcept;
 
   // Variable time, for public values only: the last steps of verification,

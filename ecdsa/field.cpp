@@ -103,7 +103,7 @@ int ModOps<C, kOrder>::reduce(const Word *a, Word *res, std::uint32_t size) noex
     secure_wipe_object(r);
     return rc;
   } else {
-    using Fp = typename Fast<C>::Fp;
+    using Fp = typename Fast<C>::FpWords;
     if constexpr (std::is_same_v<C, P521>) {
       if (bit_length(a, size) > 1042) return ZC_ERR_ECDSA_REDUCE_RANGE;
     } else {

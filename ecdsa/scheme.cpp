@@ -67,9 +67,18 @@ typename Scheme<C>::Limbs Scheme<C>::digest(const std::uint8_t *message, std::si
   return e;
 }
 
+// The secret computations run in frames of their own below the entry points,
+// which wipe that stretch of the stack afterwards: it holds the scratch of
+// the inlined field operations, which no holder reaches.
+namespace {
+
+constexpr std::size_t kStackWipeBytes = 16384;
+
 template <class C>
-Limb Scheme<C>::keypair(std::uint8_t candidate[L], std::uint8_t pub[2][L]) noexcept {
+__attribute__((noinline)) Limb keypair_core(std::uint8_t candidate[C::L], std::uint8_t pub[2][C::L]) noexcept {
   using F = Fast<C>;
+  constexpr std::size_t L = C::L, N = C::N;
+  using Limbs = std::array<Limb, N>;
   clear_high_bits<L>(candidate, C::kBits);
   Wiped<Limbs> d;
   d.value = limbs_from_le<N>(candidate, L);
@@ -82,10 +91,12 @@ Limb Scheme<C>::keypair(std::uint8_t candidate[L], std::uint8_t pub[2][L]) noexc
 }
 
 template <class C>
-Limb Scheme<C>::sign(const Limbs &e, const std::uint8_t privateKey[L], std::uint8_t nonce[L],
-                     std::uint8_t sig[2][L]) noexcept {
+__attribute__((noinline)) Limb sign_core(const std::array<Limb, C::N> &e, const std::uint8_t privateKey[C::L],
+                                         std::uint8_t nonce[C::L], std::uint8_t sig[2][C::L]) noexcept {
   using F = Fast<C>;
   using Fn = typename F::Fn;
+  constexpr std::size_t L = C::L, N = C::N;
+  using Limbs = std::array<Limb, N>;
   clear_high_bits<L>(nonce, C::kBits);
   struct Secrets {
     Limbs k, d, x, y, s;
@@ -115,6 +126,23 @@ Limb Scheme<C>::sign(const Limbs &e, const std::uint8_t privateKey[L], std::uint
   std::memset(sig, 0, 2 * L);
   le_from_limbs(r, sig[0], L);
   le_from_limbs(v.s, sig[1], L);
+  return ok;
+}
+
+}  // namespace
+
+template <class C>
+Limb Scheme<C>::keypair(std::uint8_t candidate[L], std::uint8_t pub[2][L]) noexcept {
+  const Limb ok = keypair_core<C>(candidate, pub);
+  fp::wipe_stack<kStackWipeBytes>();
+  return ok;
+}
+
+template <class C>
+Limb Scheme<C>::sign(const Limbs &e, const std::uint8_t privateKey[L], std::uint8_t nonce[L],
+                     std::uint8_t sig[2][L]) noexcept {
+  const Limb ok = sign_core<C>(e, privateKey, nonce, sig);
+  fp::wipe_stack<kStackWipeBytes>();
   return ok;
 }
 

@@ -1,12 +1,14 @@
-// Built-in self-tests: the point functions against published points and
-// their sums and multiples, and the signing equation with a fixed nonce
-// against published signatures.
+// Built-in self-tests: the point functions on fixed points and scalars
+// against their sums and multiples, and the signing equation with a fixed
+// nonce against known signatures.
 //
-// Point vectors: S, T (and d, e on P-256 with all results) from the NSA's
-// "Mathematical routines for the NIST prime elliptic curves" (2010); the
-// P-384 and P-521 results were recomputed with Python integers.
-// Signature vectors: RFC 6979, appendix A.2.5 to A.2.7, message "sample"
-// with SHA-256, SHA-384 and SHA-512.
+// Point vectors: per curve two points S and T on the curve and two scalars
+// d and e below n, fixed test inputs; every expected result (S + T, S - T,
+// 2S, dS, dS + eT) was computed independently with Python integers.
+// Signature vectors: the "sample" examples of RFC 6979 with SHA-256, SHA-384
+// and SHA-512 (appendix A.2.5 to A.2.7). The digest, the nonce (by the RFC's
+// deterministic procedure from the private key and the digest), r and s
+// were all recomputed independently with Python and agree.
 #include <cstring>
 
 #include "base/error_codes.h"
