@@ -17,10 +17,11 @@ namespace {
 using zc::barrett::Context;
 using zc::barrett::kMaxLimbs;
 using zc::barrett::Limb;
+using Limbs = std::vector<Limb>;
+
 using zt::gmp::limbs_of;
 using zt::gmp::mpz_of;
 using zt::gmp::pow2;
-using Limbs = std::vector<Limb>;
 
 class BarrettTest : public zt::CpuPathTest {};
 

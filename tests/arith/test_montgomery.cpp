@@ -18,10 +18,11 @@ namespace {
 using zc::mont::Context;
 using zc::mont::kMaxLimbs;
 using zc::mont::Limb;
+using Limbs = std::vector<Limb>;
+
 using zt::gmp::limbs_of;
 using zt::gmp::mpz_of;
 using zt::gmp::pow2;
-using Limbs = std::vector<Limb>;
 
 struct Rng {
   std::mt19937_64 gen;
