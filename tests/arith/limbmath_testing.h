@@ -16,8 +16,11 @@
 #include <type_traits>
 
 #include "arith/limbmath.h"
+#include "support/gmp_bridge.h"
 
 namespace lt {
+
+using zt::gmp::pow2;
 
 template <class R>
 inline constexpr std::uint32_t kWords = std::extent_v<decltype(R::tab)>;
@@ -52,22 +55,10 @@ template <class R>
   return ::testing::AssertionFailure() << "got " << show(got) << "\n want " << show(want);
 }
 
-inline mpz_class to_mpz(const std::uint32_t *w, std::uint32_t n) {
-  mpz_class v;
-  mpz_import(v.get_mpz_t(), n, -1, sizeof(std::uint32_t), 0, 0, w);
-  return v;
-}
-
 // The magnitude of a record over its stored words.
 template <class R>
 mpz_class mag(const R &r) {
-  return to_mpz(r.tab, std::min(r.length, kWords<R>));
-}
-
-inline mpz_class pow2(unsigned long bits) {
-  mpz_class v;
-  mpz_ui_pow_ui(v.get_mpz_t(), 2, bits);
-  return v;
+  return zt::gmp::mpz_of_record(r);
 }
 
 inline std::uint32_t word_count(const mpz_class &v) {
@@ -80,9 +71,8 @@ template <class R>
 R from_mpz(mpz_class v, bool negative, std::int64_t length = -1) {
   R r{};
   v %= pow2(32 * kWords<R>);
-  size_t count = 0;
-  mpz_export(r.tab, &count, -1, sizeof(std::uint32_t), 0, 0, v.get_mpz_t());
-  r.length = length < 0 ? static_cast<std::uint32_t>(count) : static_cast<std::uint32_t>(length);
+  zt::gmp::store_le(r.tab, kWords<R>, v);
+  r.length = length < 0 ? word_count(v) : static_cast<std::uint32_t>(length);
   r.negative = negative;
   return r;
 }

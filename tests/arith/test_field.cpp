@@ -8,24 +8,13 @@
 #include <random>
 #include <utility>
 
+#include "support/gmp_bridge.h"
+
 namespace {
 
 using zc::field::Limb;
-
-template <std::size_t N>
-mpz_class to_mpz(const Limb *v) {
-  mpz_class r;
-  mpz_import(r.get_mpz_t(), N, -1, sizeof(Limb), 0, 0, v);
-  return r;
-}
-
-template <std::size_t N>
-std::array<Limb, N> from_mpz(const mpz_class &x) {
-  std::array<Limb, N> r{};
-  size_t count = 0;
-  mpz_export(r.data(), &count, -1, sizeof(Limb), 0, 0, x.get_mpz_t());
-  return r;
-}
+using zt::gmp::limbs_of;
+using zt::gmp::mpz_of;
 
 struct P256 {
   static constexpr std::size_t N = 4;
@@ -75,7 +64,7 @@ TYPED_TEST_SUITE(FieldVsGmp, Params);
 TYPED_TEST(FieldVsGmp, OperationsMatchGmp) {
   using F = zc::field::Field<TypeParam>;
   constexpr std::size_t N = F::N;
-  const mpz_class p = to_mpz<N>(F::p.data());
+  const mpz_class p = mpz_of(F::p);
   gmp_randclass rng(gmp_randinit_default);
   rng.seed(7);
   std::vector<mpz_class> values = {0, 1, 2, p - 1, p - 2, (p - 1) / 2, (p + 1) / 2};
@@ -83,12 +72,12 @@ TYPED_TEST(FieldVsGmp, OperationsMatchGmp) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     const mpz_class &a = values[i];
     const mpz_class &b = values[(i * 7 + 3) % values.size()];
-    const auto al = from_mpz<N>(a), bl = from_mpz<N>(b);
+    const auto al = limbs_of<N>(a), bl = limbs_of<N>(b);
     const auto fa = F::from_limbs(al.data()), fb = F::from_limbs(bl.data());
     auto check = [&](const typename F::Fe &x, const mpz_class &want, const char *what) {
       std::array<Limb, N> out;
       F::to_limbs(out.data(), x);
-      EXPECT_EQ(to_mpz<N>(out.data()), want) << what << " a=" << a.get_str(16) << " b=" << b.get_str(16);
+      EXPECT_EQ(mpz_of(out), want) << what << " a=" << a.get_str(16) << " b=" << b.get_str(16);
     };
     mpz_class t;
     check(F::add(fa, fb), (a + b) % p, "add");
@@ -113,25 +102,22 @@ TYPED_TEST(FieldVsGmp, OperationsMatchGmp) {
 TYPED_TEST(FieldVsGmp, WideValuesAndBytesReduce) {
   using F = zc::field::Field<TypeParam>;
   constexpr std::size_t N = F::N;
-  const mpz_class p = to_mpz<N>(F::p.data());
+  const mpz_class p = mpz_of(F::p);
   std::mt19937_64 rng(11);
   for (std::size_t m : {std::size_t{1}, N, N + 1, 2 * N, 2 * N + 3, 5 * N}) {
     std::vector<Limb> w(m);
     for (auto &x : w) x = rng();
-    mpz_class v;
-    mpz_import(v.get_mpz_t(), m, -1, sizeof(Limb), 0, 0, w.data());
+    mpz_class v = mpz_of(w);
     std::array<Limb, N> out;
     F::to_limbs(out.data(), F::from_wide(w.data(), m));
-    EXPECT_EQ(to_mpz<N>(out.data()), v % p) << m;
+    EXPECT_EQ(mpz_of(out), v % p) << m;
     std::vector<std::uint8_t> bytes(8 * m - 3);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(w[i / 8] >> (8 * (i % 8)));
-    mpz_import(v.get_mpz_t(), bytes.size(), -1, 1, 0, 0, bytes.data());
+    v = mpz_of(bytes);
     const auto fe = F::from_bytes_le(bytes.data(), bytes.size());
     std::vector<std::uint8_t> back(8 * N + 2);
     F::to_bytes_le(back.data(), back.size(), fe);
-    mpz_class got;
-    mpz_import(got.get_mpz_t(), back.size(), -1, 1, 0, 0, back.data());
-    EXPECT_EQ(got, v % p) << m;
+    EXPECT_EQ(mpz_of(back), v % p) << m;
   }
 }
 
@@ -147,9 +133,9 @@ void check_kernels(std::mt19937_64 &rng) {
     }
     std::array<Limb, 2 * n> r;
     zc::field::mul_n<n>(r.data(), a.data(), b.data());
-    EXPECT_EQ(to_mpz<2 * n>(r.data()), to_mpz<n>(a.data()) * to_mpz<n>(b.data())) << n << " limbs, mul";
+    EXPECT_EQ(mpz_of(r), mpz_of(a) * mpz_of(b)) << n << " limbs, mul";
     zc::field::sqr_n<n>(r.data(), a.data());
-    EXPECT_EQ(to_mpz<2 * n>(r.data()), to_mpz<n>(a.data()) * to_mpz<n>(a.data())) << n << " limbs, sqr";
+    EXPECT_EQ(mpz_of(r), mpz_of(a) * mpz_of(a)) << n << " limbs, sqr";
   }
 }
 

@@ -12,6 +12,7 @@
 #include "arith/limbmath.h"
 #include "limbmath_testing.h"
 #include "support/cpu_paths.h"
+#include "support/gmp_bridge.h"
 #include "support/testutil.h"
 
 namespace {
@@ -246,22 +247,6 @@ std::vector<RsaKey> rsa_keys() {
   return keys;
 }
 
-// v as a big-endian string of `len` bytes, and back.
-zt::Bytes big_endian(const mpz_class &v, std::size_t len) {
-  zt::Bytes out(len);
-  std::size_t count = 0;
-  zt::Bytes raw((mpz_sizeinbase(v.get_mpz_t(), 2) + 7) / 8 + 1);
-  mpz_export(raw.data(), &count, 1, 1, 1, 0, v.get_mpz_t());
-  std::memcpy(out.data() + len - count, raw.data(), count);
-  return out;
-}
-
-mpz_class from_big_endian(const zt::Bytes &b) {
-  mpz_class v;
-  mpz_import(v.get_mpz_t(), b.size(), 1, 1, 1, 0, b.data());
-  return v;
-}
-
 TEST(ExpMod, RawRsaWithOpensslKeys) {
   const auto keys = rsa_keys();
   ASSERT_EQ(keys.size(), 3u);
@@ -273,10 +258,10 @@ TEST(ExpMod, RawRsaWithOpensslKeys) {
     intbase32 m = gen.operand<intbase32>(static_cast<std::uint32_t>(key.bits / 32));
     m = num<intbase32>(mag(m) % key.n);
     // The private operation, checked by OpenSSL's raw decryption of m.
-    const std::string in = dir.write("m.bin", big_endian(mag(m), len));
+    const std::string in = dir.write("m.bin", zt::gmp::be_of(mag(m), len));
     const zt::Bytes ref = zt::unhex(zt::run("openssl pkeyutl -decrypt -pkeyopt rsa_padding_mode:none -inkey '" +
                                             key.pem + "' -in '" + in + "' | od -An -v -tx1"));
-    const mpz_class signature = from_big_endian(ref);
+    const mpz_class signature = zt::gmp::mpz_of_be(ref);
     zt::for_each_cpu_path([&] {
       intbase32 s, s_alw, back, back_alw;
       ASSERT_EQ(ExpMod_intbase32(&m, &d, &n, &s), 0);

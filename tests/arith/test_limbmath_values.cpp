@@ -11,6 +11,7 @@
 #include "base/bytes.h"
 #include "arith/limbmath.h"
 #include "limbmath_testing.h"
+#include "support/gmp_bridge.h"
 #include "support/testutil.h"
 
 namespace {
@@ -408,17 +409,13 @@ TEST(LimbmathValues, IntegerByteStrings) {
     for (auto &x : bytes) x = static_cast<std::uint8_t>(g.word());
     intbase32 n{};
     ChartoIntbase32(bytes.data(), &n, static_cast<std::uint32_t>(bytes.size()));
-    mpz_class want_v;
-    mpz_import(want_v.get_mpz_t(), bytes.size(), -1, 1, 0, 0, bytes.data());
+    const mpz_class want_v = zt::gmp::mpz_of(bytes);
     ASSERT_EQ(lt::mag(n), want_v);
     ASSERT_EQ(n.length, bytes.size() / 4 + 1);
 
     zt::Bytes written(4 * kN, 0);
     Intbase32tochar(&n, written.data());
-    size_t count = 0;
-    zt::Bytes exported(4 * kN, 0);
-    if (want_v != 0) mpz_export(exported.data(), &count, -1, 1, 0, 0, want_v.get_mpz_t());
-    ASSERT_EQ(written, exported);
+    ASSERT_EQ(written, zt::gmp::le_of(want_v, 4 * kN));
 
     intbase8 cells{};
     Intbase32toIntbase8(&n, &cells);

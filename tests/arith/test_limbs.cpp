@@ -11,23 +11,15 @@
 #include <random>
 #include <vector>
 
+#include "support/gmp_bridge.h"
+
 namespace {
 
 using namespace zc::limbs;
+using zt::gmp::limbs_of;
+using zt::gmp::mpz_of;
+using zt::gmp::pow2;
 using Limbs = std::vector<Limb>;
-
-mpz_class to_mpz(const Limb *v, std::size_t n) {
-  mpz_class r;
-  mpz_import(r.get_mpz_t(), n, -1, sizeof(Limb), 0, 0, v);
-  return r;
-}
-mpz_class to_mpz(const Limbs &v) { return to_mpz(v.data(), v.size()); }
-
-mpz_class pow2(unsigned long bits) {
-  mpz_class v;
-  mpz_ui_pow_ui(v.get_mpz_t(), 2, bits);
-  return v;
-}
 
 struct Gen {
   std::mt19937_64 gen{31};
@@ -49,9 +41,9 @@ TEST(Limbs, DivisionAgainstGmp) {
     if (y[ny - 1] == 0) y[ny - 1] = g.gen() % 3 == 0 ? 1 : Limb{1} << 63;
     Limbs q(nx - ny + 1), r(ny), scratch(nx + ny + 1);
     divrem(q.data(), r.data(), x.data(), nx, y.data(), ny, scratch.data());
-    const mpz_class X = to_mpz(x), Y = to_mpz(y);
-    ASSERT_EQ(to_mpz(q), X / Y) << X.get_str(16) << " / " << Y.get_str(16);
-    ASSERT_EQ(to_mpz(r), X % Y) << X.get_str(16) << " / " << Y.get_str(16);
+    const mpz_class X = mpz_of(x), Y = mpz_of(y);
+    ASSERT_EQ(mpz_of(q), X / Y) << X.get_str(16) << " / " << Y.get_str(16);
+    ASSERT_EQ(mpz_of(r), X % Y) << X.get_str(16) << " / " << Y.get_str(16);
   }
   // A division whose first quotient estimate passes the two-limb test and
   // is still one too large, so the divisor is added back.
@@ -59,8 +51,8 @@ TEST(Limbs, DivisionAgainstGmp) {
   const Limbs y = {0xcc10e995e889c64aull, ~0ull, 0x8000000000000000ull};
   Limbs q(2), r(3), scratch(8);
   divrem(q.data(), r.data(), x.data(), 4, y.data(), 3, scratch.data());
-  EXPECT_EQ(to_mpz(q), to_mpz(x) / to_mpz(y));
-  EXPECT_EQ(to_mpz(r), to_mpz(x) % to_mpz(y));
+  EXPECT_EQ(mpz_of(q), mpz_of(x) / mpz_of(y));
+  EXPECT_EQ(mpz_of(r), mpz_of(x) % mpz_of(y));
 }
 
 TEST(Limbs, ProductsAgainstGmp) {
@@ -70,11 +62,11 @@ TEST(Limbs, ProductsAgainstGmp) {
       const Limbs a = g.limbs(na), b = g.limbs(nb);
       Limbs r(na + nb), scratch(mul_scratch_limbs(na));
       mul(r.data(), a.data(), na, b.data(), nb, scratch.data());
-      ASSERT_EQ(to_mpz(r), to_mpz(a) * to_mpz(b)) << na << " x " << nb;
+      ASSERT_EQ(mpz_of(r), mpz_of(a) * mpz_of(b)) << na << " x " << nb;
       for (std::size_t nr : {std::size_t{1}, nb, na + nb}) {
         Limbs low(nr);
         mul_low(low.data(), nr, a.data(), na, b.data(), nb);
-        ASSERT_EQ(to_mpz(low), to_mpz(a) * to_mpz(b) % pow2(64 * nr)) << na << " x " << nb << " low " << nr;
+        ASSERT_EQ(mpz_of(low), mpz_of(a) * mpz_of(b) % pow2(64 * nr)) << na << " x " << nb << " low " << nr;
       }
     }
   }
@@ -89,35 +81,29 @@ void check_columns(Gen &g) {
     Limbs m = g.limbs(N);
     m[0] |= 1;
     if (m[N - 1] == 0) m[N - 1] = 1;
-    const mpz_class M = to_mpz(m), R = pow2(64 * N);
+    const mpz_class M = mpz_of(m), R = pow2(64 * N);
     const Limb minv = neg_inverse(m[0]);
     Limbs a = g.limbs(N), b = g.limbs(N);
-    const mpz_class A = to_mpz(a), Bm = to_mpz(b) % M;
-    b = Limbs(N);
-    mpz_export(b.data(), nullptr, -1, sizeof(Limb), 0, 0, Bm.get_mpz_t());
+    const mpz_class A = mpz_of(a), Bm = mpz_of(b) % M;
+    b = limbs_of(Bm, N);
     mpz_class Rinv;
     mpz_invert(Rinv.get_mpz_t(), R.get_mpz_t(), M.get_mpz_t());
     Limbs wide(2 * N), r(N);
     mul_n<N>(wide.data(), a.data(), b.data());
-    ASSERT_EQ(to_mpz(wide), A * Bm);
+    ASSERT_EQ(mpz_of(wide), A * Bm);
     sqr_n<N>(wide.data(), a.data());
-    ASSERT_EQ(to_mpz(wide), A * A);
+    ASSERT_EQ(mpz_of(wide), A * A);
     mont_mul_n<N>(r.data(), a.data(), b.data(), m.data(), minv);
-    ASSERT_EQ(to_mpz(r), A * Bm * Rinv % M);
+    ASSERT_EQ(mpz_of(r), A * Bm * Rinv % M);
     mont_sqr_n<N>(r.data(), b.data(), m.data(), minv);
-    ASSERT_EQ(to_mpz(r), Bm * Bm * Rinv % M);
+    ASSERT_EQ(mpz_of(r), Bm * Bm * Rinv % M);
     // redc of the largest input it takes, m * R - 1, and of a product.
-    const Limbs top = [&] {
-      Limbs t(2 * N);
-      const mpz_class T = M * R - 1;
-      mpz_export(t.data(), nullptr, -1, sizeof(Limb), 0, 0, T.get_mpz_t());
-      return t;
-    }();
+    const Limbs top = limbs_of(M * R - 1, 2 * N);
     redc_n<N>(r.data(), top.data(), m.data(), minv);
-    ASSERT_EQ(to_mpz(r), (M * R - 1) * Rinv % M);
+    ASSERT_EQ(mpz_of(r), (M * R - 1) * Rinv % M);
     mul_n<N>(wide.data(), b.data(), b.data());
     redc_n<N>(r.data(), wide.data(), m.data(), minv);
-    ASSERT_EQ(to_mpz(r), Bm * Bm * Rinv % M);
+    ASSERT_EQ(mpz_of(r), Bm * Bm * Rinv % M);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/cpu_paths.h"
+#include "support/gmp_bridge.h"
 
 namespace {
 
@@ -19,26 +20,9 @@ using zc::mont::kMaxLimbs;
 using zc::mont::Limb;
 using Limbs = std::vector<Limb>;
 
-mpz_class to_mpz(const Limbs &v) {
-  mpz_class r;
-  mpz_import(r.get_mpz_t(), v.size(), -1, sizeof(Limb), 0, 0, v.data());
-  return r;
-}
-
-Limbs from_mpz(const mpz_class &x, std::size_t n) {
-  Limbs r(n + 1, 0);  // room for GMP to write a value that is too long
-  std::size_t count = 0;
-  mpz_export(r.data(), &count, -1, sizeof(Limb), 0, 0, x.get_mpz_t());
-  EXPECT_LE(count, n);
-  r.resize(n);
-  return r;
-}
-
-mpz_class pow2(unsigned long bits) {
-  mpz_class v;
-  mpz_ui_pow_ui(v.get_mpz_t(), 2, bits);
-  return v;
-}
+using zt::gmp::limbs_of;
+using zt::gmp::mpz_of;
+using zt::gmp::pow2;
 
 struct Rng {
   std::mt19937_64 gen;
@@ -50,7 +34,7 @@ struct Rng {
   }
   // Below m, now and then close to it.
   mpz_class below(const mpz_class &m, std::size_t n) {
-    mpz_class v = to_mpz(limbs(n)) % m;
+    mpz_class v = mpz_of(limbs(n)) % m;
     if (gen() % 8 == 0) v = m - 1 - (v % 3);
     return v;
   }
@@ -60,7 +44,7 @@ struct Rng {
 // of 1 (the smallest n-limb moduli), and a prime where one is at hand.
 std::vector<mpz_class> moduli(std::size_t n, Rng &rng) {
   std::vector<mpz_class> out;
-  mpz_class m = to_mpz(rng.limbs(n)) | 1;
+  mpz_class m = mpz_of(rng.limbs(n)) | 1;
   m |= pow2(64 * n - 1);
   out.push_back(m);
   out.push_back(pow2(64 * n) - 1);
@@ -68,7 +52,7 @@ std::vector<mpz_class> moduli(std::size_t n, Rng &rng) {
     out.push_back(1);
     out.push_back(3);
   } else {
-    out.push_back(pow2(64 * (n - 1)) + (to_mpz(rng.limbs(n - 1)) | 1));
+    out.push_back(pow2(64 * (n - 1)) + (mpz_of(rng.limbs(n - 1)) | 1));
   }
   return out;
 }
@@ -97,7 +81,7 @@ TEST_P(MontTest, ConversionsProductsAndSquares) {
   for (std::size_t n : kSizes) {
     for (const mpz_class &M : moduli(n, rng)) {
       SCOPED_TRACE(testing::Message() << n << " limbs, m = " << M.get_str(16));
-      const Limbs m = from_mpz(M, n);
+      const Limbs m = limbs_of(M, n);
       Context c;
       ASSERT_TRUE(c.init(m.data(), n));
       const mpz_class R = pow2(64 * n), Rinv = [&] {
@@ -105,50 +89,50 @@ TEST_P(MontTest, ConversionsProductsAndSquares) {
         mpz_invert(v.get_mpz_t(), R.get_mpz_t(), M.get_mpz_t());
         return v;
       }();
-      EXPECT_EQ(to_mpz(Limbs(c.r2(), c.r2() + n)), R * R % M);
+      EXPECT_EQ(mpz_of(Limbs(c.r2(), c.r2() + n)), R * R % M);
       // The variable-time build gives the same context.
       Context v;
       ASSERT_TRUE(v.init_vartime(m.data(), n));
-      EXPECT_EQ(to_mpz(Limbs(v.r2(), v.r2() + n)), R * R % M);
+      EXPECT_EQ(mpz_of(Limbs(v.r2(), v.r2() + n)), R * R % M);
       Limbs one(n);
       c.one(one.data());
-      EXPECT_EQ(to_mpz(one), R % M);
+      EXPECT_EQ(mpz_of(one), R % M);
       for (int round = 0; round < 4; ++round) {
         const mpz_class A = rng.below(M, n), B = rng.below(M, n);
-        Limbs a = from_mpz(A, n), b = from_mpz(B, n), am(n), bm(n), r(n);
+        Limbs a = limbs_of(A, n), b = limbs_of(B, n), am(n), bm(n), r(n);
         c.to_mont(am.data(), a.data());
         c.to_mont(bm.data(), b.data());
-        ASSERT_EQ(to_mpz(am), A * R % M);
+        ASSERT_EQ(mpz_of(am), A * R % M);
         c.mul(r.data(), am.data(), bm.data());
-        ASSERT_EQ(to_mpz(r), A * B * R % M);
+        ASSERT_EQ(mpz_of(r), A * B * R % M);
         v.mul(r.data(), am.data(), bm.data());
-        ASSERT_EQ(to_mpz(r), A * B * R % M);
+        ASSERT_EQ(mpz_of(r), A * B * R % M);
         c.sqr(r.data(), am.data());
-        ASSERT_EQ(to_mpz(r), A * A * R % M);
+        ASSERT_EQ(mpz_of(r), A * A * R % M);
         // The first factor may be any n-limb value, not only one below m.
         const Limbs wide = rng.limbs(n);
         c.mul(r.data(), wide.data(), bm.data());
-        ASSERT_EQ(to_mpz(r), to_mpz(wide) * B % M);
+        ASSERT_EQ(mpz_of(r), mpz_of(wide) * B % M);
         c.from_mont(r.data(), wide.data());
-        ASSERT_EQ(to_mpz(r), to_mpz(wide) * Rinv % M);
+        ASSERT_EQ(mpz_of(r), mpz_of(wide) * Rinv % M);
         // Outputs over inputs.
         Limbs x = am;
         c.mul(x.data(), x.data(), bm.data());
-        ASSERT_EQ(to_mpz(x), A * B * R % M);
+        ASSERT_EQ(mpz_of(x), A * B * R % M);
         x = bm;
         c.mul(x.data(), am.data(), x.data());
-        ASSERT_EQ(to_mpz(x), A * B * R % M);
+        ASSERT_EQ(mpz_of(x), A * B * R % M);
         x = am;
         c.mul(x.data(), x.data(), x.data());
-        ASSERT_EQ(to_mpz(x), A * A * R % M);
+        ASSERT_EQ(mpz_of(x), A * A * R % M);
         x = am;
         c.sqr(x.data(), x.data());
-        ASSERT_EQ(to_mpz(x), A * A * R % M);
+        ASSERT_EQ(mpz_of(x), A * A * R % M);
         c.from_mont(x.data(), am.data());
-        ASSERT_EQ(to_mpz(x), A);
+        ASSERT_EQ(mpz_of(x), A);
         x = am;
         c.from_mont(x.data(), x.data());
-        ASSERT_EQ(to_mpz(x), A);
+        ASSERT_EQ(mpz_of(x), A);
       }
     }
   }
@@ -159,9 +143,9 @@ TEST_P(MontTest, ConversionsProductsAndSquares) {
 void check_pow(const Context &c, const mpz_class &M, const mpz_class &A, const Limbs &e, bool aliasing = true) {
   const std::size_t n = c.size();
   mpz_class want;
-  const mpz_class E = to_mpz(e);
+  const mpz_class E = mpz_of(e);
   mpz_powm(want.get_mpz_t(), A.get_mpz_t(), E.get_mpz_t(), M.get_mpz_t());
-  const Limbs a = from_mpz(A, n);
+  const Limbs a = limbs_of(A, n);
   for (bool ct : {true, false}) {
     SCOPED_TRACE(testing::Message() << (ct ? "pow_ct" : "pow_vartime") << " a = " << A.get_str(16)
                                     << " e = " << E.get_str(16) << " (" << e.size() << " limbs)");
@@ -170,15 +154,15 @@ void check_pow(const Context &c, const mpz_class &M, const mpz_class &A, const L
     };
     Limbs r(n);
     pow(r.data(), a.data(), e.data());
-    ASSERT_EQ(to_mpz(r), want);
+    ASSERT_EQ(mpz_of(r), want);
     if (!aliasing) continue;
     Limbs x = a;
     pow(x.data(), x.data(), e.data());
-    ASSERT_EQ(to_mpz(x), want);
+    ASSERT_EQ(mpz_of(x), want);
     if (e.size() >= n) {
       Limbs y = e;  // the result takes the low n limbs
       pow(y.data(), a.data(), y.data());
-      ASSERT_EQ(to_mpz(Limbs(y.begin(), y.begin() + n)), want);
+      ASSERT_EQ(mpz_of(Limbs(y.begin(), y.begin() + n)), want);
     }
   }
 }
@@ -192,12 +176,12 @@ TEST_P(MontTest, PowersAgainstGmp) {
     const bool large = n >= 32;
     for (const mpz_class &M : moduli(n, rng)) {
       SCOPED_TRACE(testing::Message() << n << " limbs, m = " << M.get_str(16));
-      const Limbs m = from_mpz(M, n);
+      const Limbs m = limbs_of(M, n);
       Context c;
       ASSERT_TRUE(c.init(m.data(), n));
       const std::size_t len = large ? 2 : n;
       std::vector<Limbs> exponents = {{}, {0}, {1}, {2}, Limbs(len, ~Limb{0}), rng.limbs(len), {rng.gen(), 0, 0}};
-      if (!large) exponents.push_back(from_mpz(M - 1, n));
+      if (!large) exponents.push_back(limbs_of(M - 1, n));
       for (const Limbs &e : exponents) {
         for (const mpz_class &A : {mpz_class(0), mpz_class(1), mpz_class(2), mpz_class(M - 1), rng.below(M, n)}) {
           check_pow(c, M, A, e);
@@ -217,17 +201,17 @@ TEST_P(MontTest, InversesModuloPrimes) {
   Rng rng(13);
   for (const mpz_class &P : primes) {
     const std::size_t n = (mpz_sizeinbase(P.get_mpz_t(), 2) + 63) / 64;
-    const Limbs p = from_mpz(P, n);
+    const Limbs p = limbs_of(P, n);
     Context c;
     ASSERT_TRUE(c.init(p.data(), n));
     for (const mpz_class &A : {mpz_class(1), mpz_class(P - 1), rng.below(P, n)}) {
       Limbs r(n);
-      c.inv_prime_ct(r.data(), from_mpz(A, n).data());
-      ASSERT_EQ(to_mpz(r) * A % P, 1) << P.get_str(16);
+      c.inv_prime_ct(r.data(), limbs_of(A, n).data());
+      ASSERT_EQ(mpz_of(r) * A % P, 1) << P.get_str(16);
     }
     Limbs r(n, 7);
     c.inv_prime_ct(r.data(), Limbs(n, 0).data());
-    EXPECT_EQ(to_mpz(r), 0);
+    EXPECT_EQ(mpz_of(r), 0);
   }
 }
 

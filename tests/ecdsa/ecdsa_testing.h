@@ -1,7 +1,7 @@
 // Shared pieces of the ECDSA suites: one traits struct per curve with its
-// entry points behind flat byte and word pointers, numbers to and from GMP,
-// and OpenSSL as the outside oracle (keys, ECDSA over a message given in
-// reverse byte order, point compression).
+// entry points behind flat byte and word pointers, its constants as GMP
+// numbers, and OpenSSL as the outside oracle (keys, ECDSA over a message
+// given in reverse byte order, point compression).
 #ifndef ZC_TESTS_ECDSA_TESTING_H
 #define ZC_TESTS_ECDSA_TESTING_H
 
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ecdsa/primesign.h"
+#include "support/gmp_bridge.h"
 #include "support/testutil.h"
 
 namespace et {
@@ -112,55 +113,15 @@ using Curves = ::testing::Types<P256, P384, P521>;
 
 // ---- Numbers ------------------------------------------------------------------
 
-inline mpz_class mpz_of_words(const std::uint32_t *w, std::size_t n) {
-  mpz_class r;
-  mpz_import(r.get_mpz_t(), n, -1, 4, 0, 0, w);
-  return r;
-}
-inline Words words_of(const mpz_class &x, std::size_t n) {
-  Words r(n, 0);
-  if (mpz_sizeinbase(x.get_mpz_t(), 2) > 32 * n) {
-    ADD_FAILURE() << "value too long for " << n << " words";
-    return r;
-  }
-  std::size_t count = 0;
-  if (x != 0) mpz_export(r.data(), &count, -1, 4, 0, 0, x.get_mpz_t());
-  return r;
-}
-inline mpz_class mpz_of_le(const std::uint8_t *b, std::size_t n) {
-  mpz_class r;
-  mpz_import(r.get_mpz_t(), n, -1, 1, 0, 0, b);
-  return r;
-}
-inline mpz_class mpz_of_be(const std::uint8_t *b, std::size_t n) {
-  mpz_class r;
-  mpz_import(r.get_mpz_t(), n, 1, 1, 0, 0, b);
-  return r;
-}
-inline Bytes le_of(const mpz_class &x, std::size_t n) {
-  Bytes r(n, 0);
-  if (mpz_sizeinbase(x.get_mpz_t(), 2) > 8 * n) {
-    ADD_FAILURE() << "value too long for " << n << " bytes";
-    return r;
-  }
-  std::size_t count = 0;
-  if (x != 0) mpz_export(r.data(), &count, -1, 1, 0, 0, x.get_mpz_t());
-  return r;
-}
-inline Bytes be_of(const mpz_class &x, std::size_t n) {
-  Bytes r = le_of(x, n);
-  std::reverse(r.begin(), r.end());
-  return r;
-}
 inline Bytes reversed(Bytes b) {
   std::reverse(b.begin(), b.end());
   return b;
 }
 
 template <class C>
-mpz_class P() { return mpz_of_words(C::p(), C::W); }
+mpz_class P() { return zt::gmp::mpz_of(C::p(), C::W); }
 template <class C>
-mpz_class N() { return mpz_of_words(C::n(), C::W); }
+mpz_class N() { return zt::gmp::mpz_of(C::n(), C::W); }
 
 // ---- OpenSSL --------------------------------------------------------------------
 

@@ -11,11 +11,14 @@
 #include "ecdsa/fast.h"
 #include "ecdsa_testing.h"
 #include "support/cpu_paths.h"
+#include "support/gmp_bridge.h"
 
 namespace {
 
 namespace ze = zc::ecdsa;
 using ze::Limb;
+using zt::gmp::limbs_of;
+using zt::gmp::mpz_of;
 
 template <class C>
 struct Curve;
@@ -31,20 +34,6 @@ template <>
 struct Curve<ze::P521> {
   using T = et::P521;
 };
-
-template <std::size_t N>
-mpz_class mpz_of(const Limb *v) {
-  mpz_class r;
-  mpz_import(r.get_mpz_t(), N, -1, 8, 0, 0, v);
-  return r;
-}
-template <std::size_t N>
-std::array<Limb, N> limbs_of(const mpz_class &x) {
-  std::array<Limb, N> r{};
-  EXPECT_LE(mpz_sizeinbase(x.get_mpz_t(), 2), 64 * N);
-  if (x != 0) mpz_export(r.data(), nullptr, -1, 8, 0, 0, x.get_mpz_t());
-  return r;
-}
 
 // Values every field is tried on besides random ones: the ends of the range,
 // the values next to powers of two and the halves.
@@ -66,7 +55,7 @@ void check_field(const mpz_class &m) {
   auto val = [](const typename F::Fe &a) {
     Limb v[N];
     F::to_limbs(v, a);
-    return mpz_of<N>(v);
+    return mpz_of(v);
   };
   std::vector<mpz_class> values = boundary_values(m, N);
   for (int i = 0; i < 300; ++i) values.push_back(rng.get_z_range(m));
@@ -98,7 +87,7 @@ void check_field(const mpz_class &m) {
   for (int i = 0; i < 50; ++i) {
     std::array<Limb, N> x;
     for (std::size_t j = 0; j < N; ++j) x[j] = i % 5 == 0 ? ~Limb{0} : static_cast<Limb>(mpz_get_ui(mpz_class(rng.get_z_bits(64)).get_mpz_t()));
-    EXPECT_EQ(val(F::from_limbs(x.data())), mpz_of<N>(x.data()) % m);
+    EXPECT_EQ(val(F::from_limbs(x.data())), mpz_of(x) % m);
   }
 }
 
@@ -139,7 +128,7 @@ TEST(EcdsaFastField521, LooseLimbsAtTheirBounds) {
   auto canonical = [](const F::Fe &a) {
     Limb v[9];
     F::to_limbs(v, a);
-    return mpz_of<9>(v);
+    return mpz_of(v);
   };
   const Limb in_max = (Limb{1} << 61) - 1, out_max = (Limb{1} << 59) - 1, top_max = (Limb{1} << 57) - 1;
   F::Fe big, out, zero_p, zero_2p;
@@ -207,15 +196,15 @@ void check_base_mult() {
     F::base_mult(limbs_of<N>(k), x, y);
     const zt::Bytes want = et::openssl_public<T>(k % n);
     ASSERT_EQ(want.size(), 1 + 2 * L);
-    EXPECT_EQ(mpz_of<N>(x.data()), et::mpz_of_be(want.data() + 1, L));
-    EXPECT_EQ(mpz_of<N>(y.data()), et::mpz_of_be(want.data() + 1 + L, L));
+    EXPECT_EQ(mpz_of(x), zt::gmp::mpz_of_be(want.data() + 1, L));
+    EXPECT_EQ(mpz_of(y), zt::gmp::mpz_of_be(want.data() + 1 + L, L));
   }
   for (const mpz_class &k : {mpz_class(0), n}) {
     typename F::Limbs x, y;
     x.fill(1), y.fill(1);
     F::base_mult(limbs_of<N>(k), x, y);
-    EXPECT_EQ(mpz_of<N>(x.data()), 0);
-    EXPECT_EQ(mpz_of<N>(y.data()), 0);
+    EXPECT_EQ(mpz_of(x), 0);
+    EXPECT_EQ(mpz_of(y), 0);
   }
 }
 
@@ -248,7 +237,7 @@ void check_verify() {
                 ZC_ERR_ECDSA_VERIFICATION);
     }
     // Our own signatures with that key.
-    const zt::Bytes priv = et::be_of(d, L);
+    const zt::Bytes priv = zt::gmp::be_of(d, L);
     const zt::Bytes msg(17, 0xA5);
     zt::Bytes sig(1 + 2 * L);
     ASSERT_EQ(T::o_sign(msg.data(), 17, priv.data(), sig.data()), 0);

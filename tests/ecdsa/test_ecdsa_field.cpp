@@ -9,9 +9,9 @@
 
 namespace {
 
-using et::mpz_of_words;
+using zt::gmp::mpz_of;
 using et::Words;
-using et::words_of;
+using zt::gmp::words_of;
 
 template <class C>
 class EcdsaField : public ::testing::Test {};
@@ -31,19 +31,19 @@ TYPED_TEST(EcdsaField, ConstantsMatchOpenSslAndGmp) {
     return v;
   };
   const mpz_class P = mpz_of_bn(p), N = mpz_of_bn(EC_GROUP_get0_order(g));
-  EXPECT_EQ(mpz_of_words(C::p(), W), P);
-  EXPECT_EQ(mpz_of_words(C::p1(), W + 1), P);
-  EXPECT_EQ(mpz_of_words(C::n(), W), N);
-  EXPECT_EQ(mpz_of_words(C::n1(), W + 1), N);
+  EXPECT_EQ(mpz_of(C::p(), W), P);
+  EXPECT_EQ(mpz_of(C::p1(), W + 1), P);
+  EXPECT_EQ(mpz_of(C::n(), W), N);
+  EXPECT_EQ(mpz_of(C::n1(), W + 1), N);
   EXPECT_EQ(mpz_of_bn(a), P - 3);
-  EXPECT_EQ(mpz_of_words(C::b(), W), mpz_of_bn(b));
-  EXPECT_EQ(mpz_of_words(C::G(), W), mpz_of_bn(x));
-  EXPECT_EQ(mpz_of_words(C::G() + W, W), mpz_of_bn(y));
-  EXPECT_EQ(mpz_of_words(C::one(), W), 1);
-  EXPECT_EQ(mpz_of_words(C::two(), W), 2);
+  EXPECT_EQ(mpz_of(C::b(), W), mpz_of_bn(b));
+  EXPECT_EQ(mpz_of(C::G(), W), mpz_of_bn(x));
+  EXPECT_EQ(mpz_of(C::G() + W, W), mpz_of_bn(y));
+  EXPECT_EQ(mpz_of(C::one(), W), 1);
+  EXPECT_EQ(mpz_of(C::two(), W), 2);
   mpz_class mu = mpz_class(1) << (64 * W);
   mu /= N;
-  EXPECT_EQ(mpz_of_words(C::mu(), W + 1), mu);
+  EXPECT_EQ(mpz_of(C::mu(), W + 1), mu);
   EXPECT_EQ(C::p1()[W], 0u);
   EXPECT_EQ(C::n1()[W], 0u);
   BN_free(p), BN_free(a), BN_free(b), BN_free(x), BN_free(y);
@@ -116,9 +116,9 @@ TEST(EcdsaWords, ConversionsAndHelpers) {
   std::uint32_t prod[4] = {};
   std::uint32_t f[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0, 0};
   Mult_UInt(f, f, f, 2);  // the result may overlap an operand
-  EXPECT_EQ(mpz_of_words(f, 4), ((mpz_class(1) << 64) - 1) * ((mpz_class(1) << 64) - 1));
+  EXPECT_EQ(mpz_of(f, 4), ((mpz_class(1) << 64) - 1) * ((mpz_class(1) << 64) - 1));
   Mult_UInt(zero, big, prod, 2);
-  EXPECT_EQ(mpz_of_words(prod, 4), 0);
+  EXPECT_EQ(mpz_of(prod, 4), 0);
 }
 
 // Every modular operation against GMP, modulo p and modulo n, on random
@@ -144,13 +144,13 @@ TYPED_TEST(EcdsaField, ModularArithmeticMatchesGmp) {
         const Words b = words_of(y, W);
         Words r(W);
         ASSERT_EQ(add(a.data(), b.data(), r.data()), 0);
-        EXPECT_EQ(mpz_of_words(r.data(), W), (x + y) % m);
+        EXPECT_EQ(mpz_of(r.data(), W), (x + y) % m);
         ASSERT_EQ(sub(a.data(), b.data(), r.data()), 0);
         mpz_class d = (x - y) % m;
         if (d < 0) d += m;
-        EXPECT_EQ(mpz_of_words(r.data(), W), d);
+        EXPECT_EQ(mpz_of(r.data(), W), d);
         ASSERT_EQ(mult(a.data(), b.data(), r.data()), 0);
-        EXPECT_EQ(mpz_of_words(r.data(), W), x * y % m);
+        EXPECT_EQ(mpz_of(r.data(), W), x * y % m);
       }
       Words r(W, 0xEEEEEEEE);
       if (x == 0) {
@@ -160,12 +160,12 @@ TYPED_TEST(EcdsaField, ModularArithmeticMatchesGmp) {
         ASSERT_EQ(inv(a.data(), r.data()), 0);
         mpz_class expect;
         mpz_invert(expect.get_mpz_t(), x.get_mpz_t(), m.get_mpz_t());
-        EXPECT_EQ(mpz_of_words(r.data(), W), expect);
+        EXPECT_EQ(mpz_of(r.data(), W), expect);
       }
       // The result may be the same array as an operand.
       Words alias = a;
       ASSERT_EQ(add(alias.data(), alias.data(), alias.data()), 0);
-      EXPECT_EQ(mpz_of_words(alias.data(), W), 2 * x % m);
+      EXPECT_EQ(mpz_of(alias.data(), W), 2 * x % m);
     }
 
     // Operands equal to m are accepted (acting as 0, and (m, m) stays m);
@@ -173,9 +173,9 @@ TYPED_TEST(EcdsaField, ModularArithmeticMatchesGmp) {
     const Words mw = words_of(m, W), zero(W, 0), m1 = words_of(m + 1, W);
     Words r(W);
     ASSERT_EQ(add(mw.data(), zero.data(), r.data()), 0);
-    EXPECT_EQ(mpz_of_words(r.data(), W), 0);
+    EXPECT_EQ(mpz_of(r.data(), W), 0);
     ASSERT_EQ(add(mw.data(), mw.data(), r.data()), 0);
-    EXPECT_EQ(mpz_of_words(r.data(), W), m);
+    EXPECT_EQ(mpz_of(r.data(), W), m);
     r.assign(W, 0x55555555);
     EXPECT_EQ(add(m1.data(), zero.data(), r.data()), -914);
     EXPECT_EQ(sub(zero.data(), m1.data(), r.data()), -915);
@@ -186,7 +186,7 @@ TYPED_TEST(EcdsaField, ModularArithmeticMatchesGmp) {
     ASSERT_EQ(inv(above.data(), r.data()), 0);
     mpz_class expect, t = (top - 1) % m;
     mpz_invert(expect.get_mpz_t(), t.get_mpz_t(), m.get_mpz_t());
-    EXPECT_EQ(mpz_of_words(r.data(), W), expect);
+    EXPECT_EQ(mpz_of(r.data(), W), expect);
   }
 }
 
@@ -205,17 +205,17 @@ TYPED_TEST(EcdsaField, ReductionsOfLongValues) {
     const Words a = words_of(x, 2 * W);
     Words r(W);
     ASSERT_EQ(C::mod(a.data(), r.data(), 2 * W), 0);
-    EXPECT_EQ(mpz_of_words(r.data(), W), x % p);
+    EXPECT_EQ(mpz_of(r.data(), W), x % p);
     ASSERT_EQ(C::modn(a.data(), r.data(), 2 * W), 0);
-    EXPECT_EQ(mpz_of_words(r.data(), W), x % n);
+    EXPECT_EQ(mpz_of(r.data(), W), x % n);
   }
   // A value below n passes Barrett reduction unchanged; n gives 0.
   Words r(W);
   const Words nw = words_of(n, W), below = words_of(n - 5, W);
   ASSERT_EQ(C::modn(nw.data(), r.data(), W), 0);
-  EXPECT_EQ(mpz_of_words(r.data(), W), 0);
+  EXPECT_EQ(mpz_of(r.data(), W), 0);
   ASSERT_EQ(C::modn(below.data(), r.data(), W), 0);
-  EXPECT_EQ(mpz_of_words(r.data(), W), n - 5);
+  EXPECT_EQ(mpz_of(r.data(), W), n - 5);
 
   // Too long: 2W + 1 words for the fast reduction (above 1042 bits on
   // P-521), 2W + 2 significant words for Barrett.
@@ -235,7 +235,7 @@ TYPED_TEST(EcdsaField, ReductionsOfLongValues) {
   longer[2 * W + 1] = 0;
   longer[2 * W] = 1;
   ASSERT_EQ(C::modn(longer.data(), r.data(), 2 * W + 2), 0);
-  EXPECT_EQ(mpz_of_words(r.data(), W), (mpz_class(1) << (64 * W)) % n);
+  EXPECT_EQ(mpz_of(r.data(), W), (mpz_class(1) << (64 * W)) % n);
 
   // On P-521 a product above 1042 bits is refused, one below is reduced.
   if (p521) {
@@ -243,7 +243,7 @@ TYPED_TEST(EcdsaField, ReductionsOfLongValues) {
     EXPECT_EQ(C::mod_mult(big.data(), big.data(), r.data()), -919);
     const Words edge = words_of((mpz_class(1) << 521) - 1, W);
     ASSERT_EQ(C::mod_mult(edge.data(), edge.data(), r.data()), 0);
-    EXPECT_EQ(mpz_of_words(r.data(), W), 0);
+    EXPECT_EQ(mpz_of(r.data(), W), 0);
     EXPECT_EQ(C::mod_sqrt(big.data(), r.data()), -919);
   }
 }
@@ -259,7 +259,7 @@ TYPED_TEST(EcdsaField, SquareRoots) {
     const Words aw = words_of(a, W);
     Words r(W);
     ASSERT_EQ(C::mod_sqrt(aw.data(), r.data()), 0);
-    const mpz_class root = mpz_of_words(r.data(), W);
+    const mpz_class root = mpz_of(r.data(), W);
     mpz_class expect;
     const mpz_class e = (p + 1) / 4;
     mpz_powm(expect.get_mpz_t(), a.get_mpz_t(), e.get_mpz_t(), p.get_mpz_t());

@@ -34,7 +34,7 @@ extern "C" int32_t RandomUBuffer(uint32_t len, uint8_t *buf) { return next(true,
 
 namespace {
 
-using et::mpz_of_be;
+using zt::gmp::mpz_of_be;
 using zt::Bytes;
 
 template <class C>
@@ -83,15 +83,15 @@ TYPED_TEST(EcdsaFixedRandom, PublishedSignatureWithItsNonce) {
   const mpz_class k(v.k, 16), n = et::N<C>();
   // Candidates n, 0 and 2^(8L) - 1 (on P-521 cleared to 2^521 - 1) are
   // drawn first and refused.
-  g_queue = {et::le_of(n, L), Bytes(L, 0), Bytes(L, 0xFF), et::le_of(k, L)};
+  g_queue = {zt::gmp::le_of(n, L), Bytes(L, 0), Bytes(L, 0xFF), zt::gmp::le_of(k, L)};
   const std::size_t draws = g_queue.size();
   const Bytes msg = et::reversed(zt::bytes_of("sample"));
-  const Bytes priv = et::be_of(mpz_class(v.x, 16), L);
+  const Bytes priv = zt::gmp::be_of(mpz_class(v.x, 16), L);
   Bytes sig(1 + 2 * L);
   ASSERT_EQ(C::o_sign(msg.data(), 6, priv.data(), sig.data()), 0);
   Bytes expect{0x04};
   for (const char *h : {v.r, v.s}) {
-    const Bytes b = et::be_of(mpz_class(h, 16), L);
+    const Bytes b = zt::gmp::be_of(mpz_class(h, 16), L);
     expect.insert(expect.end(), b.begin(), b.end());
   }
   EXPECT_EQ(sig, expect);
@@ -114,7 +114,7 @@ TYPED_TEST(EcdsaFixedRandom, KeyGenerationDrawsByRejection) {
   // A P-521 candidate keeps its low 521 bits, so 0xFF..FF becomes
   // 2^521 - 1, still at least n and refused.
   const mpz_class d("123456789abcdef", 16);
-  g_queue = {Bytes(L, 0xFF), Bytes(L, 0), et::le_of(n, L), et::le_of(d, L)};
+  g_queue = {Bytes(L, 0xFF), Bytes(L, 0), zt::gmp::le_of(n, L), zt::gmp::le_of(d, L)};
   Bytes pub(1 + 2 * L), priv(L);
   ASSERT_EQ(C::o_gen(pub.data(), priv.data()), 0);
   EXPECT_EQ(mpz_of_be(priv.data(), L), d);
@@ -124,7 +124,7 @@ TYPED_TEST(EcdsaFixedRandom, KeyGenerationDrawsByRejection) {
 
   // A P-521 candidate with bits above 521 keeps the rest: below n, accepted.
   if (L == 66) {
-    Bytes cand = et::le_of(d, L);
+    Bytes cand = zt::gmp::le_of(d, L);
     cand[65] = 0xFE;  // bit 520 clear, bits 521.. set
     g_queue = {cand};
     ASSERT_EQ(C::o_gen(pub.data(), priv.data()), 0);

@@ -7,9 +7,9 @@
 
 namespace {
 
-using et::mpz_of_words;
+using zt::gmp::mpz_of;
 using et::Words;
-using et::words_of;
+using zt::gmp::words_of;
 
 template <class C>
 class EcdsaPoints : public ::testing::Test {
@@ -20,7 +20,7 @@ class EcdsaPoints : public ::testing::Test {
   static Words multiple(const mpz_class &k) {
     const zt::Bytes pt = et::openssl_public<C>(k);
     Words r(2 * W);
-    const Words x = words_of(et::mpz_of_be(pt.data() + 1, C::L), W), y = words_of(et::mpz_of_be(pt.data() + 1 + C::L, C::L), W);
+    const Words x = words_of(zt::gmp::mpz_of_be(pt.data() + 1, C::L), W), y = words_of(zt::gmp::mpz_of_be(pt.data() + 1 + C::L, C::L), W);
     std::copy(x.begin(), x.end(), r.begin());
     std::copy(y.begin(), y.end(), r.begin() + W);
     return r;
@@ -45,7 +45,7 @@ class EcdsaPoints : public ::testing::Test {
   }
   static Words negate(const Words &affine) {
     Words r = affine;
-    const Words y = words_of((et::P<C>() - mpz_of_words(affine.data() + W, W)) % et::P<C>(), W);
+    const Words y = words_of((et::P<C>() - mpz_of(affine.data() + W, W)) % et::P<C>(), W);
     std::copy(y.begin(), y.end(), r.begin() + W);
     return r;
   }
@@ -111,7 +111,7 @@ TYPED_TEST(EcdsaPoints, SpecialCases) {
   // A point with Z != 1 is made affine in place first.
   Words Sz(3 * W);
   ASSERT_EQ(C::dbl(Sj.data(), Sz.data()), 0);
-  ASSERT_NE(mpz_of_words(Sz.data() + 2 * W, W), 1);
+  ASSERT_NE(mpz_of(Sz.data() + 2 * W, W), 1);
   const Words three = words_of(3, W);
   ASSERT_EQ(C::mult(three.data(), Sz.data(), R.data()), 0);
   EXPECT_EQ(Sz, T::jacobian(S2));
@@ -172,7 +172,7 @@ TYPED_TEST(EcdsaPoints, JacobianOutputsFollowTheFormulas) {
   auto py = [](const Words &v) {
     std::string s = "(";
     for (int r = 0; r < 3; ++r) {
-      s += mpz_of_words(v.data() + r * W, W).get_str();
+      s += mpz_of(v.data() + r * W, W).get_str();
       s += ',';
     }
     s += ')';
@@ -211,7 +211,7 @@ for v in (S2, add(S2,U), R2, dbl(R2)): print(','.join(map(str,v)))
     std::string got;
     for (int r = 0; r < 3; ++r) {
       if (r != 0) got += ',';
-      got += mpz_of_words(ours[i]->data() + r * W, W).get_str();
+      got += mpz_of(ours[i]->data() + r * W, W).get_str();
     }
     EXPECT_EQ(got, lines[i]) << i;
   }

@@ -9,8 +9,8 @@
 
 namespace {
 
-using et::mpz_of_be;
-using et::mpz_of_le;
+using zt::gmp::mpz_of_be;
+using zt::gmp::mpz_of;
 using zt::Bytes;
 
 template <class C>
@@ -46,7 +46,7 @@ class EcdsaScheme : public ::testing::Test {
   // 0x04 || X || Y with the given coordinates.
   static Bytes point(const mpz_class &x, const mpz_class &y) {
     Bytes r{0x04};
-    const Bytes xb = et::be_of(x, L), yb = et::be_of(y, L);
+    const Bytes xb = zt::gmp::be_of(x, L), yb = zt::gmp::be_of(y, L);
     r.insert(r.end(), xb.begin(), xb.end());
     r.insert(r.end(), yb.begin(), yb.end());
     return r;
@@ -146,7 +146,7 @@ TYPED_TEST(EcdsaScheme, VerificationRejections) {
   const Bytes foreign = C::L == 32 ? et::openssl_public_on(NID_secp256k1, 32, 5) : et::openssl_public<et::P256>(5);
   EXPECT_EQ(T::verify(msg, T::point(mpz_of_be(foreign.data() + 1, 32), mpz_of_be(foreign.data() + 33, 32)), sig), -921);
   for (mpz_class x = 0;; ++x) {  // a curve point with a small x, written as x + p
-    const mpz_class rhs = ((x * x * x - 3 * x + mpz_of_be(et::be_of(et::mpz_of_words(C::b(), C::W), L).data(), L)) % p + p) % p;
+    const mpz_class rhs = ((x * x * x - 3 * x + mpz_of_be(zt::gmp::be_of(zt::gmp::mpz_of(C::b(), C::W), L).data(), L)) % p + p) % p;
     mpz_class y;
     const mpz_class e = (p + 1) / 4;
     mpz_powm(y.get_mpz_t(), rhs.get_mpz_t(), e.get_mpz_t(), p.get_mpz_t());
@@ -180,7 +180,7 @@ TYPED_TEST(EcdsaScheme, VerificationRejections) {
 
   // The private key is used modulo n, not refused.
   if (n + 5 < mpz_class(1) << (8 * L)) {
-    const Bytes big_key = et::be_of(n + 5, L);
+    const Bytes big_key = zt::gmp::be_of(n + 5, L);
     EXPECT_EQ(T::verify(msg, et::openssl_public<C>(5), T::sign(msg, big_key)), 0);
   }
   Bytes out(1 + 2 * L, 0xEE);
@@ -198,7 +198,7 @@ TYPED_TEST(EcdsaScheme, CoordinateLayer) {
   constexpr std::size_t L = C::L;
   Bytes pub(2 * L, 0xFF), priv(L, 0xFF), sig(2 * L, 0xFF);
   ASSERT_EQ(C::gen(pub.data(), priv.data()), 0);
-  const mpz_class d = mpz_of_le(priv.data(), L);
+  const mpz_class d = mpz_of(priv.data(), L);
   const Bytes expect = et::openssl_public<C>(d);
   EXPECT_EQ(et::reversed(Bytes(pub.begin(), pub.begin() + L)), Bytes(expect.begin() + 1, expect.begin() + 1 + L));
   EXPECT_EQ(et::reversed(Bytes(pub.begin() + L, pub.end())), Bytes(expect.begin() + 1 + L, expect.end()));
@@ -242,14 +242,14 @@ TYPED_TEST(EcdsaScheme, Compression) {
   EXPECT_EQ(comp[0], 0x04);
   comp = Bytes(1 + L, 0);
   comp[0] = 0x02;
-  const Bytes pl = et::le_of(p, L);
+  const Bytes pl = zt::gmp::le_of(p, L);
   std::copy(pl.begin(), pl.end(), comp.begin() + 1);
   EXPECT_EQ(C::decompress(comp.data(), out.data()), -927);
-  const mpz_class b = et::mpz_of_words(C::b(), C::W);
+  const mpz_class b = zt::gmp::mpz_of(C::b(), C::W);
   for (mpz_class x = 1;; ++x) {
     const mpz_class rhs = ((x * x * x - 3 * x + b) % p + p) % p;
     if (mpz_legendre(rhs.get_mpz_t(), p.get_mpz_t()) != -1) continue;
-    const Bytes xl = et::le_of(x, L);
+    const Bytes xl = zt::gmp::le_of(x, L);
     std::copy(xl.begin(), xl.end(), comp.begin() + 1);
     EXPECT_EQ(C::decompress(comp.data(), out.data()), -927);
     break;

@@ -9,22 +9,13 @@
 #include <vector>
 
 #include "edwards/ed_curves.h"
+#include "support/gmp_bridge.h"
 
 namespace {
 
 using zc::edwards::Limb;
-
-mpz_class to_mpz(const Limb *v, std::size_t n) {
-  mpz_class r;
-  mpz_import(r.get_mpz_t(), n, -1, sizeof(Limb), 0, 0, v);
-  return r;
-}
-std::vector<Limb> from_mpz(const mpz_class &x, std::size_t n) {
-  std::vector<Limb> r(n, 0);
-  std::size_t count = 0;
-  mpz_export(r.data(), &count, -1, sizeof(Limb), 0, 0, x.get_mpz_t());
-  return r;
-}
+using zt::gmp::limbs_of;
+using zt::gmp::mpz_of;
 
 template <class P>
 class EdField : public ::testing::Test {};
@@ -34,7 +25,7 @@ TYPED_TEST_SUITE(EdField, Primes);
 TYPED_TEST(EdField, ReductionMatchesGmp) {
   using P = TypeParam;
   constexpr std::size_t N = P::N;
-  const mpz_class p = to_mpz(P::p.data(), N);
+  const mpz_class p = mpz_of(P::p);
   const mpz_class p2 = p * p;
   gmp_randclass rng(gmp_randinit_default);
   rng.seed(static_cast<unsigned long>(N));
@@ -52,10 +43,10 @@ TYPED_TEST(EdField, ReductionMatchesGmp) {
   }
   for (int i = 0; i < 2000; ++i) inputs.push_back(rng.get_z_range(p2));
   for (const mpz_class &t : inputs) {
-    const auto tl = from_mpz(t, 2 * N);
+    const auto tl = limbs_of(t, 2 * N);
     Limb r[N];
     P::reduce(r, tl.data());
-    EXPECT_EQ(to_mpz(r, N), t % p) << t.get_str(16);
+    EXPECT_EQ(mpz_of(r), t % p) << t.get_str(16);
   }
 }
 
@@ -63,24 +54,24 @@ TYPED_TEST(EdField, OperationsMatchGmp) {
   using P = TypeParam;
   using F = zc::field::Field<P>;
   constexpr std::size_t N = P::N;
-  const mpz_class p = to_mpz(P::p.data(), N);
+  const mpz_class p = mpz_of(P::p);
   gmp_randclass rng(gmp_randinit_default);
   rng.seed(99);
   std::vector<mpz_class> values = {0, 1, 2, p - 1, p - 2, (p - 1) / 2};
   for (int i = 0; i < 300; ++i) values.push_back(rng.get_z_range(p));
   for (std::size_t i = 0; i < values.size(); ++i) {
     const mpz_class &a = values[i], &b = values[(i * 5 + 1) % values.size()];
-    const auto al = from_mpz(a, N), bl = from_mpz(b, N);
+    const auto al = limbs_of(a, N), bl = limbs_of(b, N);
     const auto fa = F::from_limbs(al.data()), fb = F::from_limbs(bl.data());
     Limb out[N];
     F::to_limbs(out, F::mul(fa, fb));
-    EXPECT_EQ(to_mpz(out, N), a * b % p);
+    EXPECT_EQ(mpz_of(out), a * b % p);
     F::to_limbs(out, F::sqr(fa));
-    EXPECT_EQ(to_mpz(out, N), a * a % p);
+    EXPECT_EQ(mpz_of(out), a * a % p);
     mpz_class d = (a - b) % p;
     if (d < 0) d += p;
     F::to_limbs(out, F::sub(fa, fb));
-    EXPECT_EQ(to_mpz(out, N), d);
+    EXPECT_EQ(mpz_of(out), d);
   }
 }
 

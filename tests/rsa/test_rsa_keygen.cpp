@@ -6,16 +6,12 @@
 
 #include "rsa/modulock.h"
 #include "rsa_test_util.h"
+#include "support/gmp_bridge.h"
 
 namespace {
 
 using zt::Bytes;
-
-mpz_class le(const Bytes &b) {
-  mpz_class v;
-  mpz_import(v.get_mpz_t(), b.size(), -1, 1, 0, 0, b.data());
-  return v;
-}
+using zt::gmp::mpz_of;
 
 unsigned bits_of(const mpz_class &v) { return v == 0 ? 0 : static_cast<unsigned>(mpz_sizeinbase(v.get_mpz_t(), 2)); }
 
@@ -49,7 +45,7 @@ int32_t generate(Entry entry, unsigned bits, KeySet &ks) {
 // Checks one generated key; returns false when the provable path met an e
 // that is not prime to phi (the -10 case it allows).
 void check_key(Entry entry, unsigned bits, const KeySet &ks) {
-  const mpz_class n = le(ks.n), e = le(ks.e), d = le(ks.d);
+  const mpz_class n = mpz_of(ks.n), e = mpz_of(ks.e), d = mpz_of(ks.d);
   EXPECT_EQ(bits_of(n), bits);
   EXPECT_TRUE(mpz_odd_p(e.get_mpz_t()));
   if (entry == Entry::plain || entry == Entry::provable) {
@@ -69,7 +65,7 @@ void check_key(Entry entry, unsigned bits, const KeySet &ks) {
   EXPECT_EQ(back, m);
   if (entry == Entry::plain || entry == Entry::provable) return;
 
-  const mpz_class p = le(ks.p), q = le(ks.q);
+  const mpz_class p = mpz_of(ks.p), q = mpz_of(ks.q);
   EXPECT_EQ(p * q, n);
   const mpz_class phi = (p - 1) * (q - 1);
   EXPECT_EQ(mpz_class(e * d % phi), 1);
@@ -81,9 +77,9 @@ void check_key(Entry entry, unsigned bits, const KeySet &ks) {
     EXPECT_TRUE(mpz_tstbit(x.get_mpz_t(), bits / 2 - 2));
     EXPECT_NE(mpz_probab_prime_p(x.get_mpz_t(), 30), 0);
   }
-  EXPECT_EQ(le(ks.dp), mpz_class(d % (p - 1)));
-  EXPECT_EQ(le(ks.dq), mpz_class(d % (q - 1)));
-  EXPECT_EQ(mpz_class(le(ks.qinv) * q % p), 1);
+  EXPECT_EQ(mpz_of(ks.dp), mpz_class(d % (p - 1)));
+  EXPECT_EQ(mpz_of(ks.dq), mpz_class(d % (q - 1)));
+  EXPECT_EQ(mpz_class(mpz_of(ks.qinv) * q % p), 1);
   // OpenSSL's check of the whole private key.
   auto pkey = rt::openssl_key(ks.n, ks.e, ks.d, ks.p, ks.q);
   ASSERT_TRUE(pkey);
@@ -123,8 +119,7 @@ TEST(RsaKeygen, ProvablePrimes) {
   for (uint32_t k : {20u, 21u, 41u, 64u, 512u}) {
     intbase32 p{};
     ASSERT_EQ(GenerationRandomProvablePrime_rsa(k, &p), 0);
-    mpz_class v;
-    mpz_import(v.get_mpz_t(), p.length, -1, 4, 0, 0, p.tab);
+    const mpz_class v = zt::gmp::mpz_of_record(p);
     EXPECT_EQ(bits_of(v), k);
     EXPECT_TRUE(mpz_tstbit(v.get_mpz_t(), k - 2)) << k;
     EXPECT_NE(mpz_probab_prime_p(v.get_mpz_t(), 40), 0) << v.get_str();

@@ -8,22 +8,13 @@
 
 #include "rsa/modulock.h"
 #include "rsa/rsa_internal.h"
+#include "support/gmp_bridge.h"
 
 namespace {
 
-intbase32 rec(const mpz_class &v) {
-  intbase32 r{};
-  std::size_t count = 0;
-  mpz_export(r.tab, &count, -1, 4, 0, 0, v.get_mpz_t());
-  r.length = static_cast<uint32_t>(count);
-  return r;
-}
-
-mpz_class num(const intbase32 &a) {
-  mpz_class v;
-  mpz_import(v.get_mpz_t(), a.length, -1, 4, 0, 0, a.tab);
-  return v;
-}
+// Records from values and back.
+constexpr auto rec = zt::gmp::record_of<intbase32>;
+constexpr auto num = zt::gmp::mpz_of_record<intbase32>;
 
 mpz_class random_odd(gmp_randclass &rng, unsigned bits) {
   mpz_class v = rng.get_z_bits(bits);

@@ -7,37 +7,17 @@
 
 #include "rsa/modulock.h"
 #include "rsa_test_util.h"
+#include "support/gmp_bridge.h"
 
 namespace {
 
 using zt::Bytes;
 
-intbase32 rec(const mpz_class &v) {
-  intbase32 r{};
-  std::size_t count = 0;
-  mpz_export(r.tab, &count, -1, 4, 0, 0, v.get_mpz_t());
-  r.length = static_cast<uint32_t>(count);
-  return r;
-}
-
-mpz_class num(const intbase32 &a) {
-  mpz_class v;
-  mpz_import(v.get_mpz_t(), a.length, -1, 4, 0, 0, a.tab);
-  return v;
-}
-
-mpz_class le(const Bytes &b) {
-  mpz_class v;
-  mpz_import(v.get_mpz_t(), b.size(), -1, 1, 0, 0, b.data());
-  return v;
-}
-
-Bytes le_bytes(const mpz_class &v, std::size_t len) {
-  Bytes out(len, 0);
-  std::size_t count = 0;
-  mpz_export(out.data(), &count, -1, 1, 0, 0, v.get_mpz_t());
-  return out;
-}
+// Records from values and back, and little-endian byte strings.
+constexpr auto rec = zt::gmp::record_of<intbase32>;
+constexpr auto num = zt::gmp::mpz_of_record<intbase32>;
+using zt::gmp::le_of;
+using zt::gmp::mpz_of;
 
 using Primitive = int32_t (*)(intbase32, intbase32, intbase32, intbase32 *);
 
@@ -48,7 +28,7 @@ TEST(RsaPrimitives, MatchGmpAtEverySize) {
   rng.seed(5);
   for (unsigned bits : rt::kSizes) {
     const rt::Key &key = rt::key(bits);
-    const mpz_class n = le(key.n), e = le(key.e), d = le(key.d);
+    const mpz_class n = mpz_of(key.n), e = mpz_of(key.e), d = mpz_of(key.d);
     for (int i = 0; i < 1; ++i) {
       // Values below n, the edges, and values above n (the primitives
       // reduce them; the entry points refuse them).
@@ -155,8 +135,8 @@ TEST(RsaFrame, ChecksInOrder) {
             ZC_ERR_RSA_MODULUS_SIZE);
   EXPECT_EQ(ct, Bytes(128, 0xEE));
   // Values at or above n are refused before any exponentiation.
-  for (const mpz_class &v : std::vector<mpz_class>{le(key.n), le(key.n) + 1, (mpz_class(1) << 1024) - 1}) {
-    const Bytes c = le_bytes(v, 128);
+  for (const mpz_class &v : std::vector<mpz_class>{mpz_of(key.n), mpz_of(key.n) + 1, (mpz_class(1) << 1024) - 1}) {
+    const Bytes c = le_of(v, 128);
     out.assign(129, 0xEE);
     EXPECT_EQ(RSA_v1_5decryption(c.data(), out.data(), key.n.data(), key.d.data(), 1024, false),
               ZC_ERR_RSA_DECRYPTION);
@@ -199,8 +179,8 @@ TEST(RsaFrame, EvenModulusGoesThroughTheIntegerLibrary) {
   ASSERT_EQ(RSA_v1_5encryption(msg.data(), 20, ct.data(), n.data(), e.data(), 1024, false), 0);
   Bytes ct2(128);
   ASSERT_EQ(RSA_v1_5encryption(msg.data(), 20, ct2.data(), n.data(), e.data(), 1024, true), 0);
-  EXPECT_LT(le(ct), le(n));
-  EXPECT_LT(le(ct2), le(n));
+  EXPECT_LT(mpz_of(ct), mpz_of(n));
+  EXPECT_LT(mpz_of(ct2), mpz_of(n));
 }
 
 }  // namespace
