@@ -7,44 +7,21 @@
 namespace zc::limbs {
 namespace {
 
-// (c2:c1:c0) += x * y, the 192-bit column accumulator of the product.
-inline void mul_acc(Limb &c0, Limb &c1, Limb &c2, Limb x, Limb y) noexcept {
-#if defined(__x86_64__)
-  Limb low, high;
-  __asm__("mulq %[y]\n\t"
-          "addq %%rax, %[c0]\n\t"
-          "adcq %%rdx, %[c1]\n\t"
-          "adcq $0, %[c2]"
-          : [c0] "+r"(c0), [c1] "+r"(c1), [c2] "+r"(c2), "=a"(low), "=d"(high)
-          : "a"(x), [y] "rm"(y)
-          : "cc");
-#else
-  const Wide p = Wide{x} * y;
-  const Wide s = ((Wide{c1} << 64) | c0) + p;
-  c2 += s < p;
-  c0 = lo(s);
-  c1 = hi(s);
-#endif
-}
-
 // r[0..na+nb) := a * b by columns (product scanning): every limb of r is
 // written once, and the running column sum stays in three registers. Inlined
 // into Karatsuba, where the equal lengths let the compiler tighten the loops.
 [[gnu::always_inline]] inline void mul_columns(Limb *r, const Limb *a, std::size_t na, const Limb *b,
                                                std::size_t nb) noexcept {
-  Limb c0 = 0, c1 = 0, c2 = 0;
+  Column col;
   const std::size_t last = na + nb - 1;
   for (std::size_t k = 0; k < last; ++k) {
     const std::size_t i_begin = k < nb ? 0 : k - nb + 1;
     const std::size_t i_end = k < na ? k + 1 : na;
 #pragma GCC unroll 4
-    for (std::size_t i = i_begin; i < i_end; ++i) mul_acc(c0, c1, c2, a[i], b[k - i]);
-    r[k] = c0;
-    c0 = c1;
-    c1 = c2;
-    c2 = 0;
+    for (std::size_t i = i_begin; i < i_end; ++i) col.mac(a[i], b[k - i]);
+    r[k] = col.shift();
   }
-  r[last] = c0;
+  r[last] = col.c0;
 }
 
 // r[0..n) += c; returns the carry out of the top limb. VARTIME.

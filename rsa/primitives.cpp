@@ -75,7 +75,9 @@ std::int32_t run_frame(const FrameSpec &spec, Scheme &scheme) noexcept {
   limbs_from_le(mod.m, mod.n, spec.modulus, k);
   mod.bits = bit_length(mod.m, mod.n);
   mod.odd = (mod.m[0] & 1) != 0;
-  if (mod.odd) mod.ctx.init(mod.m, mod.n);
+  // The modulus is public (it is in the public key), so its context is built
+  // by the faster variable-time division even for private-key operations.
+  if (mod.odd) mod.ctx.init_vartime(mod.m, mod.n);
 
   struct Work {
     std::uint8_t em[kMaxModBytes];
@@ -141,7 +143,12 @@ std::int32_t primitive(const intbase32 &n, const intbase32 &exponent, const intb
   Wiped<Work> w;
   Context ctx;
   limbs_from_record(w.value.m, nl, n);
-  ctx.init(w.value.m, nl);
+  // A modulus of a secret or constant-time power may be secret (a prime);
+  // the others are public and take the faster variable-time set-up.
+  if (secret || ct)
+    ctx.init(w.value.m, nl);
+  else
+    ctx.init_vartime(w.value.m, nl);
   // Any value below 2^(64n) is a valid base: the power reduces it.
   limbs_from_record(w.value.x, nl, value);
   // A secret exponent is used over at least the modulus length, so its own
