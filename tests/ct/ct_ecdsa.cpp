@@ -4,23 +4,43 @@
 // rejection of out-of-range candidates sit outside the cores run here;
 // their results (accepted or not) and the public outputs are declassified
 // before they are looked at.
-#if __has_include("ct/ct.h")
-#include "ct/ct.h"
-#else
-#include <valgrind/memcheck.h>
-#define ZC_CT_SECRET(p, n) VALGRIND_MAKE_MEM_UNDEFINED((p), (n))
-#define ZC_CT_PUBLIC(p, n) VALGRIND_MAKE_MEM_DEFINED((p), (n))
-#endif
-
+//
+// --plant hands the same secret key and nonce to the verification's joint
+// multiplication, variable time by design (its inputs are public): u1 and
+// u2 then follow the secrets, and the harness must report the windows it
+// picks by them.
 #include <cstdio>
 #include <cstring>
 
+#include "ct.h"
+#include "ecdsa/fast.h"
 #include "ecdsa/scheme.h"
 
 namespace {
 
+template <std::size_t N>
+std::array<zc::ecdsa::Limb, N> limbs_le(const std::uint8_t *b, std::size_t len) {
+  std::array<zc::ecdsa::Limb, N> r{};
+  for (std::size_t i = 0; i < len; ++i) r[i / 8] |= zc::ecdsa::Limb{b[i]} << (8 * (i % 8));
+  return r;
+}
+
+// The planted leak: X = (e/key)·G + (nonce/key)·Q by the variable-time
+// multiplication, with key and nonce secret.
 template <class C>
-int run(const char *name) {
+void planted(const std::uint8_t *key, const std::uint8_t *nonce, const std::uint8_t (&pub)[2][C::L]) {
+  using F = zc::ecdsa::Fast<C>;
+  constexpr std::size_t L = C::L, N = C::N;
+  auto e = limbs_le<N>(nonce, L);
+  e[N - 1] = 0;  // below n
+  const auto k = limbs_le<N>(key, L), r = limbs_le<N>(nonce, L);
+  ZC_CT_PUBLIC(e.data(), sizeof e);
+  int rc = F::verify(e, r, k, limbs_le<N>(pub[0], L), limbs_le<N>(pub[1], L));
+  ZC_CT_PUBLIC(&rc, sizeof rc);
+}
+
+template <class C>
+int run(const char *name, bool plant) {
   using S = zc::ecdsa::Scheme<C>;
   constexpr std::size_t L = C::L;
   int failures = 0;
@@ -42,10 +62,14 @@ int run(const char *name) {
     const auto e = S::digest(message, sizeof message);
     ZC_CT_SECRET(key, L);
     ZC_CT_SECRET(nonce, L);
-    ok = S::sign(e, key, nonce, sig);
-    ZC_CT_PUBLIC(&ok, sizeof ok);
-    ZC_CT_PUBLIC(sig, sizeof sig);
-    if (ok == 0) ++failures;
+    if (plant) {
+      planted<C>(key, nonce, pub);
+    } else {
+      ok = S::sign(e, key, nonce, sig);
+      ZC_CT_PUBLIC(&ok, sizeof ok);
+      ZC_CT_PUBLIC(sig, sizeof sig);
+      if (ok == 0) ++failures;
+    }
     ZC_CT_PUBLIC(key, L);
     ZC_CT_PUBLIC(nonce, L);
   }
@@ -55,9 +79,10 @@ int run(const char *name) {
 
 }  // namespace
 
-int main() {
-  int failures = run<zc::ecdsa::P256>("P-256");
-  failures += run<zc::ecdsa::P384>("P-384");
-  failures += run<zc::ecdsa::P521>("P-521");
+int main(int argc, char **argv) {
+  const bool plant = argc > 1 && std::strcmp(argv[1], "--plant") == 0;
+  int failures = run<zc::ecdsa::P256>("P-256", plant);
+  failures += run<zc::ecdsa::P384>("P-384", plant);
+  failures += run<zc::ecdsa::P521>("P-521", plant);
   return failures == 0 ? 0 : 1;
 }

@@ -19,13 +19,7 @@
 
 #include "base/cpu.h"
 #include "base/error_codes.h"
-#if __has_include("ct/ct.h")
-#include "ct/ct.h"
-#else
-#include <valgrind/memcheck.h>
-#define ZC_CT_SECRET(p, n) VALGRIND_MAKE_MEM_UNDEFINED((p), (n))
-#define ZC_CT_PUBLIC(p, n) VALGRIND_MAKE_MEM_DEFINED((p), (n))
-#endif
+#include "ct.h"
 #include "platform/aes/aes_core.h"
 
 namespace {

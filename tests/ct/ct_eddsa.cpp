@@ -7,18 +7,11 @@
 // With --plant the same secret bytes also go through verification, which
 // is variable time by design (it handles public data only): the harness
 // must report that path, which shows it is watching.
-#if __has_include("ct/ct.h")
-#include "ct/ct.h"
-#else
-#include <valgrind/memcheck.h>
-#define ZC_CT_SECRET(p, n) VALGRIND_MAKE_MEM_UNDEFINED((p), (n))
-#define ZC_CT_PUBLIC(p, n) VALGRIND_MAKE_MEM_DEFINED((p), (n))
-#endif
-
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "ct.h"
 #include "edwards/edwards448.h"
 #include "edwards/edwards511187.h"
 

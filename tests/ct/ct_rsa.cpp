@@ -6,18 +6,15 @@
 //   - the PKCS #1 v1.5 and OAEP decodings with the decrypted value secret;
 //   - key generation's modular helpers: d from phi, the CRT exponents and
 //     qInv, with p, q and phi secret.
-#if __has_include("tests/ct/ct.h")
-#include "tests/ct/ct.h"
-#else
-#include <valgrind/memcheck.h>
-#define ZC_CT_SECRET(p, n) VALGRIND_MAKE_MEM_UNDEFINED(p, n)
-#define ZC_CT_PUBLIC(p, n) VALGRIND_MAKE_MEM_DEFINED(p, n)
-#endif
-
+//
+// --plant runs the same secret exponent and base through Encryption_rsa,
+// the public-exponent primitive, whose sliding-window power skips the
+// exponent's zero bits: the harness must report it.
 #include <cstdio>
 #include <cstring>
 #include <random>
 
+#include "ct.h"
 #include "rsa/modulock.h"
 #include "rsa/rsa_internal.h"
 
@@ -37,7 +34,7 @@ intbase32 record(const Limb *a, std::size_t n) {
   return r;
 }
 
-int private_exponentiation() {
+int private_exponentiation(bool plant) {
   constexpr std::size_t n = 32;  // 2048 bits
   Limb m[n], d[n], c[n];
   fill(m, n);
@@ -50,8 +47,13 @@ int private_exponentiation() {
   // Only the words are secret: the record lengths are the public sizes.
   ZC_CT_SECRET(dr.tab, sizeof(dr.tab));
   ZC_CT_SECRET(cr.tab, sizeof(cr.tab));
-  int rc = Decryption_rsa(nr, dr, cr, &out);
-  rc |= SignatureCT_rsa(nr, dr, cr, &out);
+  int rc = 0;
+  if (plant) {
+    rc = Encryption_rsa(nr, dr, cr, &out);
+  } else {
+    rc = Decryption_rsa(nr, dr, cr, &out);
+    rc |= SignatureCT_rsa(nr, dr, cr, &out);
+  }
   ZC_CT_PUBLIC(&out, sizeof(out));
   ZC_CT_PUBLIC(&rc, sizeof(rc));
   return rc;
@@ -128,9 +130,12 @@ int key_helpers() {
 
 }  // namespace
 
-int main() {
-  int rc = private_exponentiation();
-  rc |= decodings();
-  rc |= key_helpers();
+int main(int argc, char **argv) {
+  const bool plant = argc > 1 && std::strcmp(argv[1], "--plant") == 0;
+  int rc = private_exponentiation(plant);
+  if (!plant) {
+    rc |= decodings();
+    rc |= key_helpers();
+  }
   return rc == 0 ? 0 : 1;
 }
