@@ -80,9 +80,9 @@ bool abs_diff(Limb *d, const Limb *x, std::size_t h, const Limb *y, std::size_t 
 void karatsuba(Limb *r, const Limb *a, const Limb *b, std::size_t n, Limb *scratch) noexcept {
   if (n < kKaratsubaLimbs) {
     // Halving from the record sizes lands on 16 or 17 limbs most of the
-    // time: a copy of the columns with those bounds fixed runs tighter.
-    if (n == 16) return mul_columns(r, a, 16, b, 16);
-    if (n == 17) return mul_columns(r, a, 17, b, 17);
+    // time: the fully unrolled columns of those sizes run tighter.
+    if (n == 16) return mul_comba<16>(r, a, b);
+    if (n == 17) return mul_comba<17>(r, a, b);
     return mul_columns(r, a, n, b, n);
   }
   const std::size_t h = (n + 1) / 2, l = n - h;
@@ -187,7 +187,10 @@ void mul_basecase(Limb *r, const Limb *a, std::size_t na, const Limb *b, std::si
 }
 
 void mul(Limb *r, const Limb *a, std::size_t na, const Limb *b, std::size_t nb, Limb *scratch) noexcept {
-  if (nb < kKaratsubaLimbs) return mul_columns(r, a, na, b, nb);
+  if (nb < kKaratsubaLimbs) {
+    if (na == 16 && nb == 16) return mul_comba<16>(r, a, b);
+    return mul_columns(r, a, na, b, nb);
+  }
   if (na == nb) return karatsuba(r, a, b, nb, scratch);
   karatsuba(r, a, b, nb, scratch);
   std::fill(r + 2 * nb, r + na + nb, Limb{0});
