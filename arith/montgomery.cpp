@@ -142,30 +142,19 @@ constexpr Kernels kFixed[kFixedLimbs] = {kernels_of<Fixed<1>>(), kernels_of<Fixe
 constexpr Kernels kPortable = kernels_of<Portable>();
 constexpr Kernels kAdx = kernels_of<Adx>();
 
-// The same with the powers on IFMA, and also the products.
-constexpr Kernels with_ifma_powers(const Kernels &k) {
-  return Kernels{k.mul, k.sqr, pow_ct_ifma, pow_vartime_ifma, k.base_mul, k.base_sqr, false};
-}
+// The same with the products and the powers on IFMA.
 constexpr Kernels with_ifma(const Kernels &k) {
   return Kernels{mul_ifma, sqr_ifma, pow_ct_ifma, pow_vartime_ifma, k.base_mul, k.base_sqr, true};
 }
-constexpr Kernels kFixedIfma[kFixedLimbs] = {
-    with_ifma_powers(kFixed[0]), with_ifma_powers(kFixed[1]), with_ifma_powers(kFixed[2]),
-    with_ifma_powers(kFixed[3]), with_ifma_powers(kFixed[4]), with_ifma_powers(kFixed[5]),
-    with_ifma_powers(kFixed[6]), with_ifma_powers(kFixed[7]), with_ifma_powers(kFixed[8])};
-constexpr Kernels kPortableIfmaPowers = with_ifma_powers(kPortable);
-constexpr Kernels kAdxIfmaPowers = with_ifma_powers(kAdx);
 constexpr Kernels kPortableIfma = with_ifma(kPortable);
 constexpr Kernels kAdxIfma = with_ifma(kAdx);
-static_assert(kFixedLimbs < kIfmaMulMinLimbs);
+static_assert(kFixedLimbs < kIfmaMinLimbs && kIfmaMinLimbs == kIfmaMulMinLimbs);
 
 const Kernels *choose_kernels(std::size_t n) noexcept {
+  if (n <= kFixedLimbs) return &kFixed[n - 1];
   const bool adx = zc::cpu::has_all(zc::cpu::Feature::bmi2, zc::cpu::Feature::adx);
-  const bool ifma = n >= kIfmaMinLimbs && n <= kIfmaMaxLimbs && ifma_usable();
-  if (n <= kFixedLimbs) return ifma ? &kFixedIfma[n - 1] : &kFixed[n - 1];
-  if (!ifma) return adx ? &kAdx : &kPortable;
-  if (n >= kIfmaMulMinLimbs) return adx ? &kAdxIfma : &kPortableIfma;
-  return adx ? &kAdxIfmaPowers : &kPortableIfmaPowers;
+  if (n <= kIfmaMaxLimbs && ifma_usable()) return adx ? &kAdxIfma : &kPortableIfma;
+  return adx ? &kAdx : &kPortable;
 }
 
 }  // namespace
