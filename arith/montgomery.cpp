@@ -81,6 +81,19 @@ struct Fixed {
   }
 };
 
+// Exactly N limbs on MULX/ADX rows.
+template <std::size_t N>
+struct FixedAdx {
+  static constexpr std::size_t kElemLimbs = N;
+  static constexpr std::size_t kTableLimbs = 64 * N;
+  static void mul(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv, std::size_t) noexcept {
+    limbs::adx::mont_mul_fixed<N>(r, a, b, m, minv);
+  }
+  static void sqr(Limb *r, const Limb *a, const Limb *m, Limb minv, std::size_t) noexcept {
+    limbs::adx::mont_sqr_fixed<N>(r, a, m, minv);
+  }
+};
+
 // ---- The 64-bit domain of the exponentiations (see mont_pow.h) --------------
 
 template <class K>
@@ -139,6 +152,8 @@ constexpr std::size_t kFixedLimbs = 9;
 constexpr Kernels kFixed[kFixedLimbs] = {kernels_of<Fixed<1>>(), kernels_of<Fixed<2>>(), kernels_of<Fixed<3>>(),
                                          kernels_of<Fixed<4>>(), kernels_of<Fixed<5>>(), kernels_of<Fixed<6>>(),
                                          kernels_of<Fixed<7>>(), kernels_of<Fixed<8>>(), kernels_of<Fixed<9>>()};
+constexpr Kernels kFixedAdx[] = {kernels_of<FixedAdx<7>>(), kernels_of<FixedAdx<8>>()};
+static_assert(sizeof kFixedAdx / sizeof kFixedAdx[0] == limbs::adx::kFixedMax - limbs::adx::kFixedMin + 1);
 constexpr Kernels kPortable = kernels_of<Portable>();
 constexpr Kernels kAdx = kernels_of<Adx>();
 
@@ -151,8 +166,9 @@ constexpr Kernels kAdxIfma = with_ifma(kAdx);
 static_assert(kFixedLimbs < kIfmaMinLimbs && kIfmaMinLimbs == kIfmaMulMinLimbs);
 
 const Kernels *choose_kernels(std::size_t n) noexcept {
-  if (n <= kFixedLimbs) return &kFixed[n - 1];
   const bool adx = zc::cpu::has_all(zc::cpu::Feature::bmi2, zc::cpu::Feature::adx);
+  if (adx && n >= limbs::adx::kFixedMin && n <= limbs::adx::kFixedMax) return &kFixedAdx[n - limbs::adx::kFixedMin];
+  if (n <= kFixedLimbs) return &kFixed[n - 1];
   if (n <= kIfmaMaxLimbs && ifma_usable()) return adx ? &kAdxIfma : &kPortableIfma;
   return adx ? &kAdx : &kPortable;
 }
