@@ -135,7 +135,7 @@ template <std::size_t N>
 void reduce(Limb *r, Limb *t, const Limb *m, Limb minv) noexcept;
 
 template <>
-void product<7>(Limb *t, const Limb *a, const Limb *b) noexcept {
+[[gnu::always_inline]] inline void product<7>(Limb *t, const Limb *a, const Limb *b) noexcept {
   Limb w[7] = {}, lo, hi;
   __asm__ volatile(
       "mov %[b], %%rdx\n\t" "mov 0(%%rdx), %%rdx\n\t"
@@ -333,7 +333,7 @@ void product<7>(Limb *t, const Limb *a, const Limb *b) noexcept {
 }
 
 template <>
-void square<7>(Limb *t, const Limb *a) noexcept {
+[[gnu::always_inline]] inline void square<7>(Limb *t, const Limb *a) noexcept {
   Limb w[7] = {}, lo, hi;
   __asm__ volatile(
       "mov 0(%[a]), %%rdx\n\t"
@@ -479,7 +479,7 @@ void square<7>(Limb *t, const Limb *a) noexcept {
 }
 
 template <>
-void reduce<7>(Limb *r, Limb *t, const Limb *m, Limb minv) noexcept {
+[[gnu::always_inline]] inline void reduce<7>(Limb *r, Limb *t, const Limb *m, Limb minv) noexcept {
   Limb w[7], lo, hi;
   __asm__ volatile(
       "mov 0(%[t]), %[w0]\n\t"
@@ -716,7 +716,7 @@ void reduce<7>(Limb *r, Limb *t, const Limb *m, Limb minv) noexcept {
 }
 
 template <>
-void product<8>(Limb *t, const Limb *a, const Limb *b) noexcept {
+[[gnu::always_inline]] inline void product<8>(Limb *t, const Limb *a, const Limb *b) noexcept {
   Limb w[8] = {}, lo, hi;
   __asm__ volatile(
       "mov %[b], %%rdx\n\t" "mov 0(%%rdx), %%rdx\n\t"
@@ -965,7 +965,7 @@ void product<8>(Limb *t, const Limb *a, const Limb *b) noexcept {
 }
 
 template <>
-void square<8>(Limb *t, const Limb *a) noexcept {
+[[gnu::always_inline]] inline void square<8>(Limb *t, const Limb *a) noexcept {
   Limb w[8] = {}, lo, hi;
   __asm__ volatile(
       "mov 0(%[a]), %%rdx\n\t"
@@ -1143,7 +1143,7 @@ void square<8>(Limb *t, const Limb *a) noexcept {
 }
 
 template <>
-void reduce<8>(Limb *r, Limb *t, const Limb *m, Limb minv) noexcept {
+[[gnu::always_inline]] inline void reduce<8>(Limb *r, Limb *t, const Limb *m, Limb minv) noexcept {
   Limb w[8], lo, hi;
   __asm__ volatile(
       "mov 0(%[t]), %[w0]\n\t"

@@ -112,10 +112,10 @@ class Domain64 {
   void from_domain(Limb *r, const Elem &x) const noexcept { c_.from_mont(r, x.v); }
   void mul(Elem &r, const Elem &a, const Elem &b) const noexcept { K::mul(r.v, a.v, b.v, m_, minv_, n_); }
   void sqr(Elem &r, const Elem &a) const noexcept { K::sqr(r.v, a.v, m_, minv_, n_); }
-  void pack(Limb *entry, const Elem &x) const noexcept { limbs::copy_n(entry, x.v, n_); }
-  void unpack(Elem &x, const Limb *entry) const noexcept { limbs::copy_n(x.v, entry, n_); }
+  void pack(Limb *entry, const Elem &x) const noexcept { limbs::copy_n(entry, x.v, size()); }
+  void unpack(Elem &x, const Limb *entry) const noexcept { limbs::copy_n(x.v, entry, size()); }
   void select(Elem &x, const Limb *table, std::size_t count, std::size_t index) const noexcept {
-    limbs::select_entry(x.v, table, count, n_, index);
+    limbs::select_entry(x.v, table, count, size(), index);
   }
 
  private:
@@ -123,6 +123,11 @@ class Domain64 {
   const Limb *m_;
   Limb minv_;
   std::size_t n_;
+
+  // The fixed-size kernel sets have n = kElemLimbs: a constant count lets
+  // the table scan keep the entry in registers.
+  static constexpr bool kFixedSize = K::kElemLimbs < kMaxLimbs;
+  std::size_t size() const noexcept { return kFixedSize ? K::kElemLimbs : n_; }
 };
 
 template <class K>
