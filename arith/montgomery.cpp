@@ -81,11 +81,13 @@ struct Fixed {
   }
 };
 
-// Exactly N limbs on MULX/ADX rows.
+// Exactly N limbs on MULX/ADX rows. The table stops at 16 entries: with
+// products this fast the scan of a 32-entry table at every window costs more
+// than the products a fifth window bit saves (measured at 7 and 8 limbs).
 template <std::size_t N>
 struct FixedAdx {
   static constexpr std::size_t kElemLimbs = N;
-  static constexpr std::size_t kTableLimbs = 64 * N;
+  static constexpr std::size_t kTableLimbs = 16 * N;
   static void mul(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv, std::size_t) noexcept {
     limbs::adx::mont_mul_fixed<N>(r, a, b, m, minv);
   }
