@@ -104,19 +104,20 @@ void mont_sqr(Limb *r, const Limb *a, const Limb *m, Limb minv, std::size_t n, L
 
 // ---- Fixed sizes -------------------------------------------------------------
 // A Montgomery product of N limbs as a plain product (or square) of 2N limbs
-// followed by the reduction of its low half, each a run of rows in one asm
-// block. A row keeps a window of N limbs in registers w0..w(N-1): the limb
-// at the bottom of the window is finished when the row starts (stored, for
-// the products), and its register becomes the new top, which receives the
-// last high half and the two carries. The names rotate by one per row, so
-// nothing moves between rows. Every row of the products starts with
-// XOR, which clears CF and OF for the two chains; MOV leaves the flags alone.
+// followed by the reduction of its low half, each a run of unrolled rows in
+// one asm block. A row keeps a window of N limbs in registers w0..w(N-1):
+// once the bottom limb of the window is final (stored, for the products) its
+// register becomes the new top, which receives the last high half and the
+// last carry. The names rotate by one per row, so nothing moves between
+// rows. Every row starts with XOR, which clears CF and OF for the two
+// chains; MOV leaves the flags alone. The blocks use N + 5 registers, which
+// frame-pointer builds (14 free) can give at N = 8.
 
 namespace {
 
-// t[0..2N) := a * b (volatile blocks: their results are in memory only). b's address comes from memory (one load per row) to
-// leave a register free: the blocks need 3N/2 + 2 or so and frame-pointer
-// builds have 14.
+// t[0..2N) := a * b. The blocks of product and square are volatile: their
+// results are in memory only. b's address comes from memory, one load per
+// row, to leave a register free.
 template <std::size_t N>
 void product(Limb *t, const Limb *a, const Limb *b) noexcept;
 // t[0..2N) := a^2: first the cross products a[i] * a[j], i < j (row i takes
@@ -327,7 +328,8 @@ template <>
       "mov %[w4], 88(%[t])\n\t"
       "mov %[w5], 96(%[t])\n\t"
       "mov %[w6], 104(%[t])\n\t"
-      : [w0] "+r"(w[0]), [w1] "+r"(w[1]), [w2] "+r"(w[2]), [w3] "+r"(w[3]), [w4] "+r"(w[4]), [w5] "+r"(w[5]), [w6] "+r"(w[6]), [lo] "=&r"(lo), [hi] "=&r"(hi)
+      : [w0] "+r"(w[0]), [w1] "+r"(w[1]), [w2] "+r"(w[2]), [w3] "+r"(w[3]), [w4] "+r"(w[4]), [w5] "+r"(w[5]),
+        [w6] "+r"(w[6]), [lo] "=&r"(lo), [hi] "=&r"(hi)
       : [a] "r"(a), [b] "m"(b), [t] "r"(t)
       : "rdx", "cc", "memory");
 }
@@ -473,7 +475,8 @@ template <>
       "adcx %[w0], %[w0]\n\t" "adcx %[w1], %[w1]\n\t"
       "adox %[lo], %[w0]\n\t" "adox %[hi], %[w1]\n\t"
       "mov %[w0], 96(%[t])\n\t" "mov %[w1], 104(%[t])\n\t"
-      : [w0] "+r"(w[0]), [w1] "+r"(w[1]), [w2] "+r"(w[2]), [w3] "+r"(w[3]), [w4] "+r"(w[4]), [w5] "+r"(w[5]), [w6] "+r"(w[6]), [lo] "=&r"(lo), [hi] "=&r"(hi)
+      : [w0] "+r"(w[0]), [w1] "+r"(w[1]), [w2] "+r"(w[2]), [w3] "+r"(w[3]), [w4] "+r"(w[4]), [w5] "+r"(w[5]),
+        [w6] "+r"(w[6]), [lo] "=&r"(lo), [hi] "=&r"(hi)
       : [a] "r"(a), [t] "r"(t)
       : "rdx", "cc", "memory");
 }
@@ -710,7 +713,8 @@ template <>
       "mov %[lo], 88(%[t])\n\t"
       "mov %[lo], 96(%[t])\n\t"
       "mov %[lo], 104(%[t])\n\t"
-      : [w0] "=&r"(w[0]), [w1] "=&r"(w[1]), [w2] "=&r"(w[2]), [w3] "=&r"(w[3]), [w4] "=&r"(w[4]), [w5] "=&r"(w[5]), [w6] "=&r"(w[6]), [lo] "=&r"(lo), [hi] "=&r"(hi)
+      : [w0] "=&r"(w[0]), [w1] "=&r"(w[1]), [w2] "=&r"(w[2]), [w3] "=&r"(w[3]), [w4] "=&r"(w[4]), [w5] "=&r"(w[5]),
+        [w6] "=&r"(w[6]), [lo] "=&r"(lo), [hi] "=&r"(hi)
       : [m] "r"(m), [minv] "m"(minv), [t] "r"(t), [r] "m"(r)
       : "rdx", "cc", "memory");
 }
@@ -959,7 +963,8 @@ template <>
       "mov %[w5], 104(%[t])\n\t"
       "mov %[w6], 112(%[t])\n\t"
       "mov %[w7], 120(%[t])\n\t"
-      : [w0] "+r"(w[0]), [w1] "+r"(w[1]), [w2] "+r"(w[2]), [w3] "+r"(w[3]), [w4] "+r"(w[4]), [w5] "+r"(w[5]), [w6] "+r"(w[6]), [w7] "+r"(w[7]), [lo] "=&r"(lo), [hi] "=&r"(hi)
+      : [w0] "+r"(w[0]), [w1] "+r"(w[1]), [w2] "+r"(w[2]), [w3] "+r"(w[3]), [w4] "+r"(w[4]), [w5] "+r"(w[5]),
+        [w6] "+r"(w[6]), [w7] "+r"(w[7]), [lo] "=&r"(lo), [hi] "=&r"(hi)
       : [a] "r"(a), [b] "m"(b), [t] "r"(t)
       : "rdx", "cc", "memory");
 }
@@ -1137,7 +1142,8 @@ template <>
       "adcx %[w0], %[w0]\n\t" "adcx %[w1], %[w1]\n\t"
       "adox %[lo], %[w0]\n\t" "adox %[hi], %[w1]\n\t"
       "mov %[w0], 112(%[t])\n\t" "mov %[w1], 120(%[t])\n\t"
-      : [w0] "+r"(w[0]), [w1] "+r"(w[1]), [w2] "+r"(w[2]), [w3] "+r"(w[3]), [w4] "+r"(w[4]), [w5] "+r"(w[5]), [w6] "+r"(w[6]), [w7] "+r"(w[7]), [lo] "=&r"(lo), [hi] "=&r"(hi)
+      : [w0] "+r"(w[0]), [w1] "+r"(w[1]), [w2] "+r"(w[2]), [w3] "+r"(w[3]), [w4] "+r"(w[4]), [w5] "+r"(w[5]),
+        [w6] "+r"(w[6]), [w7] "+r"(w[7]), [lo] "=&r"(lo), [hi] "=&r"(hi)
       : [a] "r"(a), [t] "r"(t)
       : "rdx", "cc", "memory");
 }
@@ -1430,7 +1436,8 @@ template <>
       "mov %[lo], 104(%[t])\n\t"
       "mov %[lo], 112(%[t])\n\t"
       "mov %[lo], 120(%[t])\n\t"
-      : [w0] "=&r"(w[0]), [w1] "=&r"(w[1]), [w2] "=&r"(w[2]), [w3] "=&r"(w[3]), [w4] "=&r"(w[4]), [w5] "=&r"(w[5]), [w6] "=&r"(w[6]), [w7] "=&r"(w[7]), [lo] "=&r"(lo), [hi] "=&r"(hi)
+      : [w0] "=&r"(w[0]), [w1] "=&r"(w[1]), [w2] "=&r"(w[2]), [w3] "=&r"(w[3]), [w4] "=&r"(w[4]), [w5] "=&r"(w[5]),
+        [w6] "=&r"(w[6]), [w7] "=&r"(w[7]), [lo] "=&r"(lo), [hi] "=&r"(hi)
       : [m] "r"(m), [minv] "m"(minv), [t] "r"(t), [r] "m"(r)
       : "rdx", "cc", "memory");
 }
