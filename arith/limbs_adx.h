@@ -24,6 +24,15 @@ void mont_mul(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv, s
 // r := a^2 / 2^(64n) mod m for a < m; r may be a. t as for mont_mul.
 void mont_sqr(Limb *r, const Limb *a, const Limb *m, Limb minv, std::size_t n, Limb *t) noexcept;
 
+// The same for exactly N limbs, N in kFixedMin..kFixedMax: the rows unrolled
+// with the accumulator in registers, the square with each cross product
+// formed once. No scratch argument: the frame holds 2N limbs, left zero.
+inline constexpr std::size_t kFixedMin = 7, kFixedMax = 8;
+template <std::size_t N>
+void mont_mul_fixed(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv) noexcept;
+template <std::size_t N>
+void mont_sqr_fixed(Limb *r, const Limb *a, const Limb *m, Limb minv) noexcept;
+
 }  // namespace zc::limbs::adx
 
 #endif

@@ -11,8 +11,9 @@ namespace zc::mont::detail {
 
 // Moduli of kIfmaMinLimbs to kIfmaMaxLimbs limbs take the IFMA exponentiation
 // when the CPU has AVX-512F and IFMA, and from kIfmaMulMinLimbs the IFMA
-// product too: below, the 64-bit kernels are as fast.
-inline constexpr std::size_t kIfmaMinLimbs = 7;
+// product too: below, the 64-bit kernels are as fast (up to 9 limbs the
+// fixed-size 64-bit powers are faster than the IFMA ones).
+inline constexpr std::size_t kIfmaMinLimbs = 10;
 inline constexpr std::size_t kIfmaMulMinLimbs = 10;
 inline constexpr std::size_t kIfmaMaxLimbs = 64;
 

@@ -81,6 +81,21 @@ struct Fixed {
   }
 };
 
+// Exactly N limbs on MULX/ADX rows. The table stops at 16 entries: with
+// products this fast the scan of a 32-entry table at every window costs more
+// than the products a fifth window bit saves (measured at 7 and 8 limbs).
+template <std::size_t N>
+struct FixedAdx {
+  static constexpr std::size_t kElemLimbs = N;
+  static constexpr std::size_t kTableLimbs = 16 * N;
+  static void mul(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv, std::size_t) noexcept {
+    limbs::adx::mont_mul_fixed<N>(r, a, b, m, minv);
+  }
+  static void sqr(Limb *r, const Limb *a, const Limb *m, Limb minv, std::size_t) noexcept {
+    limbs::adx::mont_sqr_fixed<N>(r, a, m, minv);
+  }
+};
+
 // ---- The 64-bit domain of the exponentiations (see mont_pow.h) --------------
 
 template <class K>
@@ -99,10 +114,10 @@ class Domain64 {
   void from_domain(Limb *r, const Elem &x) const noexcept { c_.from_mont(r, x.v); }
   void mul(Elem &r, const Elem &a, const Elem &b) const noexcept { K::mul(r.v, a.v, b.v, m_, minv_, n_); }
   void sqr(Elem &r, const Elem &a) const noexcept { K::sqr(r.v, a.v, m_, minv_, n_); }
-  void pack(Limb *entry, const Elem &x) const noexcept { limbs::copy_n(entry, x.v, n_); }
-  void unpack(Elem &x, const Limb *entry) const noexcept { limbs::copy_n(x.v, entry, n_); }
+  void pack(Limb *entry, const Elem &x) const noexcept { limbs::copy_n(entry, x.v, size()); }
+  void unpack(Elem &x, const Limb *entry) const noexcept { limbs::copy_n(x.v, entry, size()); }
   void select(Elem &x, const Limb *table, std::size_t count, std::size_t index) const noexcept {
-    limbs::select_entry(x.v, table, count, n_, index);
+    limbs::select_entry(x.v, table, count, size(), index);
   }
 
  private:
@@ -110,6 +125,11 @@ class Domain64 {
   const Limb *m_;
   Limb minv_;
   std::size_t n_;
+
+  // The fixed-size kernel sets have n = kElemLimbs: a constant count lets
+  // the table scan keep the entry in registers.
+  static constexpr bool kFixedSize = K::kElemLimbs < kMaxLimbs;
+  std::size_t size() const noexcept { return kFixedSize ? K::kElemLimbs : n_; }
 };
 
 template <class K>
@@ -139,33 +159,25 @@ constexpr std::size_t kFixedLimbs = 9;
 constexpr Kernels kFixed[kFixedLimbs] = {kernels_of<Fixed<1>>(), kernels_of<Fixed<2>>(), kernels_of<Fixed<3>>(),
                                          kernels_of<Fixed<4>>(), kernels_of<Fixed<5>>(), kernels_of<Fixed<6>>(),
                                          kernels_of<Fixed<7>>(), kernels_of<Fixed<8>>(), kernels_of<Fixed<9>>()};
+constexpr Kernels kFixedAdx[] = {kernels_of<FixedAdx<7>>(), kernels_of<FixedAdx<8>>()};
+static_assert(sizeof kFixedAdx / sizeof kFixedAdx[0] == limbs::adx::kFixedMax - limbs::adx::kFixedMin + 1);
 constexpr Kernels kPortable = kernels_of<Portable>();
 constexpr Kernels kAdx = kernels_of<Adx>();
 
-// The same with the powers on IFMA, and also the products.
-constexpr Kernels with_ifma_powers(const Kernels &k) {
-  return Kernels{k.mul, k.sqr, pow_ct_ifma, pow_vartime_ifma, k.base_mul, k.base_sqr, false};
-}
+// The same with the products and the powers on IFMA.
 constexpr Kernels with_ifma(const Kernels &k) {
   return Kernels{mul_ifma, sqr_ifma, pow_ct_ifma, pow_vartime_ifma, k.base_mul, k.base_sqr, true};
 }
-constexpr Kernels kFixedIfma[kFixedLimbs] = {
-    with_ifma_powers(kFixed[0]), with_ifma_powers(kFixed[1]), with_ifma_powers(kFixed[2]),
-    with_ifma_powers(kFixed[3]), with_ifma_powers(kFixed[4]), with_ifma_powers(kFixed[5]),
-    with_ifma_powers(kFixed[6]), with_ifma_powers(kFixed[7]), with_ifma_powers(kFixed[8])};
-constexpr Kernels kPortableIfmaPowers = with_ifma_powers(kPortable);
-constexpr Kernels kAdxIfmaPowers = with_ifma_powers(kAdx);
 constexpr Kernels kPortableIfma = with_ifma(kPortable);
 constexpr Kernels kAdxIfma = with_ifma(kAdx);
-static_assert(kFixedLimbs < kIfmaMulMinLimbs);
+static_assert(kFixedLimbs < kIfmaMinLimbs && kIfmaMinLimbs == kIfmaMulMinLimbs);
 
 const Kernels *choose_kernels(std::size_t n) noexcept {
   const bool adx = zc::cpu::has_all(zc::cpu::Feature::bmi2, zc::cpu::Feature::adx);
-  const bool ifma = n >= kIfmaMinLimbs && n <= kIfmaMaxLimbs && ifma_usable();
-  if (n <= kFixedLimbs) return ifma ? &kFixedIfma[n - 1] : &kFixed[n - 1];
-  if (!ifma) return adx ? &kAdx : &kPortable;
-  if (n >= kIfmaMulMinLimbs) return adx ? &kAdxIfma : &kPortableIfma;
-  return adx ? &kAdxIfmaPowers : &kPortableIfmaPowers;
+  if (adx && n >= limbs::adx::kFixedMin && n <= limbs::adx::kFixedMax) return &kFixedAdx[n - limbs::adx::kFixedMin];
+  if (n <= kFixedLimbs) return &kFixed[n - 1];
+  if (n <= kIfmaMaxLimbs && ifma_usable()) return adx ? &kAdxIfma : &kPortableIfma;
+  return adx ? &kAdx : &kPortable;
 }
 
 }  // namespace

@@ -167,6 +167,44 @@ void check_pow(const Context &c, const mpz_class &M, const mpz_class &A, const L
   }
 }
 
+// The fixed-size kernels end on one masked subtraction, whose two outcomes
+// (and a sum that carries out of the top limb) each need operands near the
+// modulus to show: every pair from a set with 0, 1, m - 1, m - 2 and random
+// values, against GMP, for moduli whose top limb is full, all ones or
+// small.
+TEST_P(MontTest, ProductsNearTheModulus) {
+  Rng rng(29);
+  for (std::size_t n = 1; n <= 10; ++n) {
+    std::vector<mpz_class> ms = moduli(n, rng);
+    ms.push_back(pow2(64 * n) - 1 - 2 * (mpz_of(rng.limbs(1)) % 1000));
+    for (const mpz_class &M : ms) {
+      SCOPED_TRACE(testing::Message() << n << " limbs, m = " << M.get_str(16));
+      const Limbs m = limbs_of(M, n);
+      Context c;
+      ASSERT_TRUE(c.init(m.data(), n));
+      mpz_class Rinv;
+      const mpz_class R = pow2(64 * n);
+      mpz_invert(Rinv.get_mpz_t(), R.get_mpz_t(), M.get_mpz_t());
+      std::vector<mpz_class> xs;
+      for (const mpz_class &X : {mpz_class(0), mpz_class(1), mpz_class(M - 1), mpz_class(M - 2)}) {
+        if (X >= 0 && X < M) xs.push_back(X);
+      }
+      for (int i = 0; i < 12; ++i) xs.push_back(rng.below(M, n));
+      Limbs r(n);
+      for (const mpz_class &X : xs) {
+        const Limbs x = limbs_of(X, n);
+        c.sqr(r.data(), x.data());
+        ASSERT_EQ(mpz_of(r), X * X * Rinv % M) << "x = " << X.get_str(16);
+        for (const mpz_class &Y : xs) {
+          const Limbs y = limbs_of(Y, n);
+          c.mul(r.data(), x.data(), y.data());
+          ASSERT_EQ(mpz_of(r), X * Y * Rinv % M) << "x = " << X.get_str(16) << " y = " << Y.get_str(16);
+        }
+      }
+    }
+  }
+}
+
 TEST_P(MontTest, PowersAgainstGmp) {
   Rng rng(12);
   for (std::size_t n : kSizes) {
