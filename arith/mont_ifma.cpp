@@ -355,34 +355,37 @@ void pow_vartime_nv(const Context &c, Limb *r, const Limb *a, const Limb *e, std
 
 using PowFn = void (*)(const Context &, Limb *, const Limb *, const Limb *, std::size_t) noexcept;
 
-// By vector count, 1 to 10 (64 limbs of 64 bits).
-constexpr PowFn kPowCt[] = {pow_ct_nv<1>, pow_ct_nv<2>, pow_ct_nv<3>, pow_ct_nv<4>, pow_ct_nv<5>,
-                            pow_ct_nv<6>, pow_ct_nv<7>, pow_ct_nv<8>, pow_ct_nv<9>, pow_ct_nv<10>};
-constexpr PowFn kPowVartime[] = {pow_vartime_nv<1>, pow_vartime_nv<2>, pow_vartime_nv<3>, pow_vartime_nv<4>,
-                                 pow_vartime_nv<5>, pow_vartime_nv<6>, pow_vartime_nv<7>, pow_vartime_nv<8>,
-                                 pow_vartime_nv<9>, pow_vartime_nv<10>};
+// By vector count, 2 (kIfmaMinLimbs = 10 limbs of 64 bits) to 10 (64 limbs).
+constexpr int kMinVectors = 2;
+static_assert((limbs52(kIfmaMinLimbs) + 7) / 8 == kMinVectors);
 static_assert((limbs52(kIfmaMaxLimbs) + 7) / 8 == 10);
+constexpr PowFn kPowCt[] = {pow_ct_nv<2>, pow_ct_nv<3>, pow_ct_nv<4>, pow_ct_nv<5>, pow_ct_nv<6>,
+                            pow_ct_nv<7>, pow_ct_nv<8>, pow_ct_nv<9>, pow_ct_nv<10>};
+constexpr PowFn kPowVartime[] = {pow_vartime_nv<2>, pow_vartime_nv<3>, pow_vartime_nv<4>,
+                                 pow_vartime_nv<5>, pow_vartime_nv<6>, pow_vartime_nv<7>,
+                                 pow_vartime_nv<8>, pow_vartime_nv<9>, pow_vartime_nv<10>};
 
 using MulFn = void (*)(const Context &, Limb *, const Limb *, const Limb *) noexcept;
-constexpr MulFn kMul[] = {mul_nv<1>, mul_nv<2>, mul_nv<3>, mul_nv<4>, mul_nv<5>,
-                          mul_nv<6>, mul_nv<7>, mul_nv<8>, mul_nv<9>, mul_nv<10>};
+constexpr MulFn kMul[] = {mul_nv<2>, mul_nv<3>, mul_nv<4>, mul_nv<5>, mul_nv<6>,
+                          mul_nv<7>, mul_nv<8>, mul_nv<9>, mul_nv<10>};
 
-std::size_t vectors(const Context &c) noexcept { return (limbs52(c.size()) + 7) / 8; }
+// The tables' index for the context's modulus.
+std::size_t slot(const Context &c) noexcept { return (limbs52(c.size()) + 7) / 8 - kMinVectors; }
 
 }  // namespace
 
 bool ifma_usable() noexcept { return zc::cpu::has_all(zc::cpu::Feature::avx512f, zc::cpu::Feature::avx512ifma); }
 
 void pow_ct_ifma(const Context &c, Limb *r, const Limb *a, const Limb *e, std::size_t el) noexcept {
-  kPowCt[vectors(c) - 1](c, r, a, e, el);
+  kPowCt[slot(c)](c, r, a, e, el);
 }
 
 void pow_vartime_ifma(const Context &c, Limb *r, const Limb *a, const Limb *e, std::size_t el) noexcept {
-  kPowVartime[vectors(c) - 1](c, r, a, e, el);
+  kPowVartime[slot(c)](c, r, a, e, el);
 }
 
-void mul_ifma(const Context &c, Limb *r, const Limb *a, const Limb *b) noexcept { kMul[vectors(c) - 1](c, r, a, b); }
+void mul_ifma(const Context &c, Limb *r, const Limb *a, const Limb *b) noexcept { kMul[slot(c)](c, r, a, b); }
 
-void sqr_ifma(const Context &c, Limb *r, const Limb *a) noexcept { kMul[vectors(c) - 1](c, r, a, a); }
+void sqr_ifma(const Context &c, Limb *r, const Limb *a) noexcept { kMul[slot(c)](c, r, a, a); }
 
 }  // namespace zc::mont::detail
