@@ -55,8 +55,8 @@ struct Avx2Kernel {
   // Register 4r+k holds the word pairs of columns 2k and 2k+1 of row r, one
   // per 128-bit lane, so two columns are permuted at once with the pair
   // layout.
-  template <bool WithXor>
-  static void fill(const Block &prev, const Block &ref, Block &next) noexcept {
+  template <bool WithXor, class FirstWord>
+  static void fill(const Block &prev, const Block &ref, Block &next, const FirstWord &first_word) noexcept {
     const auto *p = reinterpret_cast<const __m256i *>(prev.v);
     const auto *f = reinterpret_cast<const __m256i *>(ref.v);
     auto *n = reinterpret_cast<__m256i *>(next.v);
@@ -70,6 +70,8 @@ struct Avx2Kernel {
     for (int k = 0; k < 4; ++k) {
       __m256i *w = q + k;
       blamka_permute_pairs<Avx2Ops>(w[0], w[4], w[8], w[12], w[16], w[20], w[24], w[28]);
+      // Word 0 (register 0) is final after the first group of columns.
+      if (k == 0) first_word(static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm256_castsi256_si128(_mm256_xor_si256(q[0], r[0])))));
     }
     for (int i = 0; i < 32; ++i) _mm256_store_si256(n + i, _mm256_xor_si256(q[i], r[i]));
   }

@@ -69,8 +69,8 @@ struct Avx512Kernel {
   // register 2r+j holds the word pairs of columns 4j..4j+3 of row r, one
   // per 128-bit lane, so four columns are permuted at once with the pair
   // layout.
-  template <bool WithXor>
-  static void fill(const Block &prev, const Block &ref, Block &next) noexcept {
+  template <bool WithXor, class FirstWord>
+  static void fill(const Block &prev, const Block &ref, Block &next, const FirstWord &first_word) noexcept {
     const auto *p = reinterpret_cast<const __m512i *>(prev.v);
     const auto *f = reinterpret_cast<const __m512i *>(ref.v);
     auto *n = reinterpret_cast<__m512i *>(next.v);
@@ -85,6 +85,8 @@ struct Avx512Kernel {
     for (int j = 0; j < 2; ++j) {
       __m512i *w = q + j;
       blamka_permute_pairs<Avx512Ops>(w[0], w[2], w[4], w[6], w[8], w[10], w[12], w[14]);
+      // Word 0 (register 0) is final after the first group of columns.
+      if (j == 0) first_word(static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm512_castsi512_si128(_mm512_xor_si512(q[0], r[0])))));
     }
     for (int i = 0; i < 16; ++i) _mm512_store_si512(n + i, _mm512_xor_si512(q[i], r[i]));
   }

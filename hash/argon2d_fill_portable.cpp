@@ -13,8 +13,9 @@ struct PortableKernel {
   // next = P(prev ^ ref) ^ (prev ^ ref), XORed into next's old content when
   // WithXor. P runs on the 8 rows of 16 words, then on the 8 columns of word
   // pairs (words 2i, 2i+1, 2i+16, 2i+17, ..., 2i+112, 2i+113).
-  template <bool WithXor>
-  static void fill(const Block &prev, const Block &ref, Block &next) noexcept {
+  // Word 0 is final only at the end here: no early reference load.
+  template <bool WithXor, class FirstWord>
+  static void fill(const Block &prev, const Block &ref, Block &next, const FirstWord &) noexcept {
     std::uint64_t r[kBlockWords];
     std::uint64_t q[kBlockWords];
     for (std::size_t i = 0; i < kBlockWords; ++i) {

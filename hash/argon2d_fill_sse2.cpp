@@ -29,8 +29,9 @@ struct Sse2Ops {
 struct Sse2Kernel {
   // Register k holds words 2k and 2k+1: a row is 8 consecutive registers,
   // a column of word pairs every 8th register.
-  template <bool WithXor>
-  static void fill(const Block &prev, const Block &ref, Block &next) noexcept {
+  // Word 0 is final only at the end here: no early reference load.
+  template <bool WithXor, class FirstWord>
+  static void fill(const Block &prev, const Block &ref, Block &next, const FirstWord &) noexcept {
     const auto *p = reinterpret_cast<const __m128i *>(prev.v);
     const auto *f = reinterpret_cast<const __m128i *>(ref.v);
     auto *n = reinterpret_cast<__m128i *>(next.v);

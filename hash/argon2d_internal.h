@@ -81,9 +81,20 @@ void fill_memory_avx512(const Instance &instance) noexcept;
   return static_cast<std::uint32_t>((start + relative) % in.lane_length);
 }
 
+// Asks for the 16 cache lines of a block ahead of their use.
+[[gnu::always_inline]] static inline void prefetch_block(const Block &b) noexcept {
+  for (std::size_t line = 0; line < sizeof(Block); line += 64)
+    __builtin_prefetch(reinterpret_cast<const char *>(&b) + line);
+}
+
 // Every pass over the memory, filling block after block with
-// Kernel::fill<with_xor>(previous, reference, next). Pass 0 writes new
-// blocks; later passes XOR the compression into the block they replace.
+// Kernel::fill<with_xor>(previous, reference, next, first_word). Pass 0
+// writes new blocks; later passes XOR the compression into the block they
+// replace. The next block's reference follows from the first word of the
+// block being filled: a kernel that finishes that word early hands it to
+// first_word, which starts loading the reference block from memory while
+// the rest of the compression runs (in large memories the random reads of
+// the references, not the compression, set the pace).
 template <class Kernel>
 static void fill_memory(const Instance &in) noexcept {
   Block *const memory = in.memory;
@@ -96,8 +107,12 @@ static void fill_memory(const Instance &in) noexcept {
         const std::uint32_t prev = (curr == 0) ? in.lane_length - 1 : curr - 1;
         const auto pseudo_rand = static_cast<std::uint32_t>(memory[prev].v[0]);
         const std::uint32_t ref = index_alpha(in, pass, slice, index, pseudo_rand);
-        if (pass == 0) Kernel::template fill<false>(memory[prev], memory[ref], memory[curr]);
-        else Kernel::template fill<true>(memory[prev], memory[ref], memory[curr]);
+        const auto first_word = [&](std::uint64_t word) {
+          if (index + 1 < in.segment_length)
+            prefetch_block(memory[index_alpha(in, pass, slice, index + 1, static_cast<std::uint32_t>(word))]);
+        };
+        if (pass == 0) Kernel::template fill<false>(memory[prev], memory[ref], memory[curr], first_word);
+        else Kernel::template fill<true>(memory[prev], memory[ref], memory[curr], first_word);
       }
     }
   }
