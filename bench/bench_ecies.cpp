@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "edwards/hybrid25519.h"
 #ifdef ZC_BENCH_HYBRID511187
 #include "edwards/hybrid511187.h"
@@ -135,32 +136,8 @@ BENCHMARK(BM_Ecies511187_Decrypt_ref)->Arg(64)->Arg(1 << 20);
 
 constexpr std::size_t k256M = std::size_t{256} << 20;
 
-// The 256 MiB input and the output, in a fresh directory. ZC_BENCH_DIR picks
-// the file system; by default /dev/shm (memory), so the pair measures the
-// file code rather than the disk behind /tmp.
-struct BigFile {
-  std::string dir, in, out;
-  BigFile() {
-    const char *base = std::getenv("ZC_BENCH_DIR");
-    std::string tmpl = std::string(base != nullptr ? base : (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp")) +
-                       "/bench_ecies.XXXXXX";
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    dir = tmpl;
-    in = dir + "/in.bin";
-    out = dir + "/out.bin";
-    const Bytes data = filled(k256M);
-    std::FILE *f = std::fopen(in.c_str(), "wb");
-    if (f == nullptr || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0) std::abort();
-  }
-  ~BigFile() {
-    ::unlink(in.c_str());
-    ::unlink(out.c_str());
-    ::rmdir(dir.c_str());
-  }
-};
-
 void BM_Ecies25519_EncryptFile_256MiB_FileVsBuffer_ours(benchmark::State &state) {
-  static BigFile file;
+  static const zb::ScratchFile file("bench_ecies", filled(k256M));
   Bytes pub(32), priv(32);
   ECIES_Curve25519_GenerateKeys(pub.data(), priv.data());
   for (auto _ : state) {

@@ -89,14 +89,16 @@ void BM_MontPowCt_ours(benchmark::State &state) {
   }
 }
 
-void BM_MontPowCt_ref(benchmark::State &state) {
-  const Operands o(static_cast<std::size_t>(state.range(0)));
-  BIGNUM *m = to_bn(o.m), *a = to_bn(o.a), *e = to_bn(o.e), *r = BN_new();
+// OpenSSL's power on the operands' modulus with its precomputed context:
+// exp is BN_mod_exp_mont_consttime or BN_mod_exp_mont. Takes e.
+using BnModExp = int (*)(BIGNUM *, const BIGNUM *, const BIGNUM *, const BIGNUM *, BN_CTX *, BN_MONT_CTX *);
+void bn_pow_loop(benchmark::State &state, const Operands &o, BIGNUM *e, BnModExp exp) {
+  BIGNUM *m = to_bn(o.m), *a = to_bn(o.a), *r = BN_new();
   BN_CTX *ctx = BN_CTX_new();
   BN_MONT_CTX *mont = BN_MONT_CTX_new();
   BN_MONT_CTX_set(mont, m, ctx);
   for (auto _ : state) {
-    if (BN_mod_exp_mont_consttime(r, a, e, m, ctx, mont) != 1) state.SkipWithError("BN_mod_exp failed");
+    if (exp(r, a, e, m, ctx, mont) != 1) state.SkipWithError("BN_mod_exp failed");
     benchmark::DoNotOptimize(r);
   }
   BN_MONT_CTX_free(mont);
@@ -105,6 +107,11 @@ void BM_MontPowCt_ref(benchmark::State &state) {
   BN_free(a);
   BN_free(e);
   BN_free(r);
+}
+
+void BM_MontPowCt_ref(benchmark::State &state) {
+  const Operands o(static_cast<std::size_t>(state.range(0)));
+  bn_pow_loop(state, o, to_bn(o.e), BN_mod_exp_mont_consttime);
 }
 
 // The public-exponent power with e = 65537 (an RSA public operation),
@@ -123,21 +130,9 @@ void BM_MontPowPublic_ours(benchmark::State &state) {
 
 void BM_MontPowPublic_ref(benchmark::State &state) {
   const Operands o(static_cast<std::size_t>(state.range(0)));
-  BIGNUM *m = to_bn(o.m), *a = to_bn(o.a), *e = BN_new(), *r = BN_new();
+  BIGNUM *e = BN_new();
   BN_set_word(e, 65537);
-  BN_CTX *ctx = BN_CTX_new();
-  BN_MONT_CTX *mont = BN_MONT_CTX_new();
-  BN_MONT_CTX_set(mont, m, ctx);
-  for (auto _ : state) {
-    if (BN_mod_exp_mont(r, a, e, m, ctx, mont) != 1) state.SkipWithError("BN_mod_exp failed");
-    benchmark::DoNotOptimize(r);
-  }
-  BN_MONT_CTX_free(mont);
-  BN_CTX_free(ctx);
-  BN_free(m);
-  BN_free(a);
-  BN_free(e);
-  BN_free(r);
+  bn_pow_loop(state, o, e, BN_mod_exp_mont);
 }
 
 // Building the per-modulus constants against BN_MONT_CTX_set (which divides,

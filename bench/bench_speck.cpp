@@ -35,6 +35,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "platform/speck/speck.h"
 #include "speck/cipherlane.h"
 
@@ -261,31 +262,8 @@ BENCHMARK(run_ours<48, 3, Run::cbc_decrypt>)->Name("BM_SPECK96_144_CBCDec")->Arg
 
 constexpr std::size_t k256M = std::size_t{256} << 20;
 
-struct BigFile {
-  std::string dir, in, out;
-  BigFile() {
-    // ZC_BENCH_DIR picks the file system; by default /dev/shm (memory), so
-    // the pair measures the file code rather than the disk behind /tmp.
-    const char *base = std::getenv("ZC_BENCH_DIR");
-    std::string tmpl = std::string(base != nullptr ? base : (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp")) +
-                       "/bench_speck.XXXXXX";
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    dir = tmpl;
-    in = dir + "/in.bin";
-    out = dir + "/out.bin";
-    const Bytes data = filled(k256M, 5);
-    std::FILE *f = std::fopen(in.c_str(), "wb");
-    if (f == nullptr || std::fwrite(data.data(), 1, data.size(), f) != data.size() || std::fclose(f) != 0) std::abort();
-  }
-  ~BigFile() {
-    ::unlink(in.c_str());
-    ::unlink(out.c_str());
-    ::rmdir(dir.c_str());
-  }
-};
-
 void BM_SPECK128_128_CBC_256MiB_FileVsBuffer_ours(benchmark::State &state) {
-  static BigFile file;
+  static const zb::ScratchFile file("bench_speck", filled(k256M, 5));
   const Bytes key = filled(16, 1), iv = filled(16, 3);
   for (auto _ : state) {
     if (SPECK_CBC_EncryptFile(file.in.c_str(), file.out.c_str(), key.data(), iv.data(), 64, 2) != 0)
