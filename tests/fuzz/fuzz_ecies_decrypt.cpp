@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/error_codes.h"
+#include "fuzz_util.h"
 
 #if ZC_ECIES_CURVE == 25519
 #include "edwards/hybrid25519.h"
@@ -30,15 +31,6 @@ constexpr std::int32_t kTooShort = ZC_ERR_ECIES511187_CIPHER_LENGTH;
 #endif
 
 namespace {
-
-// Stops the run (libFuzzer keeps the input) when cond is false.
-#define ECIES_CHECK(cond)                                                           \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                                 \
-    }                                                                               \
-  } while (0)
 
 // A heap block of exactly n bytes (at least one), filled with `fill`, so that
 // AddressSanitizer catches a write one byte past the documented size.
@@ -57,7 +49,7 @@ constexpr std::size_t kMinimum = kOverhead + 16;
 
 struct Keys {
   std::uint8_t pub[P], priv[P];
-  Keys() { ECIES_CHECK(ZC_UNIT(GenerateKeys)(pub, priv) == 0); }
+  Keys() { FUZZ_CHECK(ZC_UNIT(GenerateKeys)(pub, priv) == 0); }
 };
 
 const Keys &keys() {
@@ -80,35 +72,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::uint32_t len = 0xdeadbeef;
   const std::int32_t rc = ZC_UNIT(DecryptionBinaryBuffer)(in.data(), n, k.priv, out.data(), &len);
   const std::int32_t rc_text = ZC_UNIT(DecryptionString)(in.data(), n, k.priv, text.chars());
-  ECIES_CHECK(rc == rc_text);
+  FUZZ_CHECK(rc == rc_text);
   if (size < kMinimum) {
-    ECIES_CHECK(rc == kTooShort);
+    FUZZ_CHECK(rc == kTooShort);
   } else if ((size - kOverhead) % 16 != 0) {
-    ECIES_CHECK(rc == ZC_ERR_AES_CIPHER_LENGTH);
+    FUZZ_CHECK(rc == ZC_ERR_AES_CIPHER_LENGTH);
   }
   if (rc != 0) {
-    ECIES_CHECK(len == 0xdeadbeef);
+    FUZZ_CHECK(len == 0xdeadbeef);
     for (std::size_t i = 0; i < (room == 0 ? 1 : room); ++i)
-      ECIES_CHECK(out.data()[i] == 0x3c && text.data()[i] == 0x3c);
+      FUZZ_CHECK(out.data()[i] == 0x3c && text.data()[i] == 0x3c);
   } else {
     // Only a cipher text made with the key pair gets here.
-    ECIES_CHECK(len <= room - 1 && text.data()[len] == 0 && std::memcmp(out.data(), text.data(), len) == 0);
+    FUZZ_CHECK(len <= room - 1 && text.data()[len] == 0 && std::memcmp(out.data(), text.data(), len) == 0);
   }
 
   // The input as a message: encrypt, decrypt, and refuse one changed byte.
   const std::size_t clen = (size & ~std::size_t{15}) + kMinimum;
   Exact cipher(clen);
   std::uint32_t got = 0;
-  ECIES_CHECK(ZC_UNIT(EncryptionBinaryBuffer)(in.data(), n, k.pub, cipher.data(), &got) == 0);
-  ECIES_CHECK(got == clen);
+  FUZZ_CHECK(ZC_UNIT(EncryptionBinaryBuffer)(in.data(), n, k.pub, cipher.data(), &got) == 0);
+  FUZZ_CHECK(got == clen);
   Exact back(clen - kOverhead);
-  ECIES_CHECK(ZC_UNIT(DecryptionBinaryBuffer)(cipher.data(), got, k.priv, back.data(), &len) == 0);
-  ECIES_CHECK(len == size && (size == 0 || std::memcmp(back.data(), data, size) == 0));
+  FUZZ_CHECK(ZC_UNIT(DecryptionBinaryBuffer)(cipher.data(), got, k.priv, back.data(), &len) == 0);
+  FUZZ_CHECK(len == size && (size == 0 || std::memcmp(back.data(), data, size) == 0));
   const std::size_t at = size == 0 ? 0 : data[0] * clen / 256;
   cipher.data()[at] ^= static_cast<std::uint8_t>(size > 1 ? data[1] | 1 : 1);
   Exact refused(clen - kOverhead, 0x5a);
   len = 0xdeadbeef;
-  ECIES_CHECK(ZC_UNIT(DecryptionBinaryBuffer)(cipher.data(), got, k.priv, refused.data(), &len) != 0);
-  ECIES_CHECK(len == 0xdeadbeef && refused.data()[0] == 0x5a);
+  FUZZ_CHECK(ZC_UNIT(DecryptionBinaryBuffer)(cipher.data(), got, k.priv, refused.data(), &len) != 0);
+  FUZZ_CHECK(len == 0xdeadbeef && refused.data()[0] == 0x5a);
   return 0;
 }
