@@ -19,6 +19,7 @@
 #include "base/secure.h"
 #include "hash/sha2_hasher.h"
 #include "rsa/modulock.h"
+#include "arith/limbs.h"
 #include "arith/montgomery.h"
 
 namespace zc::rsa {
@@ -53,23 +54,28 @@ std::uint32_t stored_words(const intbase32 &a) noexcept;
 
 std::size_t significant_limbs(const Limb *a, std::size_t n) noexcept;  // variable time
 std::size_t bit_length(const Limb *a, std::size_t n) noexcept;         // variable time
-int compare(const Limb *a, const Limb *b, std::size_t n) noexcept;      // variable time: -1, 0, 1
+// variable time: -1, 0, 1
+inline int compare(const Limb *a, const Limb *b, std::size_t n) noexcept { return limbs::cmp_n(a, b, n); }
 bool is_one(const Limb *a, std::size_t n) noexcept;                     // variable time
 
 // All ones when a < b, else zero; time depends on n only.
-Limb ct_less_mask(const Limb *a, const Limb *b, std::size_t n) noexcept;
+inline Limb ct_less_mask(const Limb *a, const Limb *b, std::size_t n) noexcept { return limbs::lt_mask_n(a, b, n); }
 // All ones when a == b, else zero; time depends on n only.
-Limb ct_equal_mask(const Limb *a, const Limb *b, std::size_t n) noexcept;
+inline Limb ct_equal_mask(const Limb *a, const Limb *b, std::size_t n) noexcept { return limbs::eq_mask_n(a, b, n); }
 inline Limb limb_mask(Limb bit) noexcept { return 0 - (bit & 1); }
 
 // r := a + b and r := a - b over n limbs; return the carry / borrow (0 or 1).
 // r may alias a or b.
-Limb add_n(Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept;
-Limb sub_n(Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept;
+using limbs::add_n;
+using limbs::sub_n;
 // r := a - b when mask is all ones, else a; fixed time.
-void masked_sub_n(Limb *r, const Limb *a, const Limb *b, std::size_t n, Limb mask) noexcept;
-// r[0..na+nb) := a * b, fixed loops; r must not overlap a or b.
-void mul_n(Limb *r, const Limb *a, std::size_t na, const Limb *b, std::size_t nb) noexcept;
+inline void masked_sub_n(Limb *r, const Limb *a, const Limb *b, std::size_t n, Limb mask) noexcept {
+  limbs::cnd_sub_n(mask, r, a, b, n);
+}
+// r[0..na+nb) := a * b, fixed loops, nb >= 1; r must not overlap a or b.
+inline void mul_n(Limb *r, const Limb *a, std::size_t na, const Limb *b, std::size_t nb) noexcept {
+  limbs::mul_schoolbook(r, a, na, b, nb);
+}
 
 // ---- Constant-time modular helpers (key generation) ------------------------
 

@@ -61,75 +61,11 @@ std::size_t bit_length(const Limb *a, std::size_t n) noexcept {
   return n == 0 ? 0 : 64 * n - static_cast<std::size_t>(__builtin_clzll(a[n - 1]));
 }
 
-int compare(const Limb *a, const Limb *b, std::size_t n) noexcept {
-  for (std::size_t i = n; i-- != 0;)
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  return 0;
-}
-
 bool is_one(const Limb *a, std::size_t n) noexcept {
   if (n == 0 || a[0] != 1) return false;
   for (std::size_t i = 1; i < n; ++i)
     if (a[i] != 0) return false;
   return true;
-}
-
-Limb ct_less_mask(const Limb *a, const Limb *b, std::size_t n) noexcept {
-  Limb borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide d = Wide{a[i]} - b[i] - borrow;
-    borrow = static_cast<Limb>(d >> 64) & 1;
-  }
-  return limb_mask(borrow);
-}
-
-Limb ct_equal_mask(const Limb *a, const Limb *b, std::size_t n) noexcept {
-  Limb diff = 0;
-  for (std::size_t i = 0; i < n; ++i) diff |= a[i] ^ b[i];
-  const std::uint32_t folded = ct_mask_zero(static_cast<std::uint32_t>(diff) | static_cast<std::uint32_t>(diff >> 32));
-  return limb_mask(folded);
-}
-
-Limb add_n(Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept {
-  Limb carry = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide s = Wide{a[i]} + b[i] + carry;
-    r[i] = static_cast<Limb>(s);
-    carry = static_cast<Limb>(s >> 64);
-  }
-  return carry;
-}
-
-Limb sub_n(Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept {
-  Limb borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide d = Wide{a[i]} - b[i] - borrow;
-    r[i] = static_cast<Limb>(d);
-    borrow = static_cast<Limb>(d >> 64) & 1;
-  }
-  return borrow;
-}
-
-void masked_sub_n(Limb *r, const Limb *a, const Limb *b, std::size_t n, Limb mask) noexcept {
-  Limb borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide d = Wide{a[i]} - (b[i] & mask) - borrow;
-    r[i] = static_cast<Limb>(d);
-    borrow = static_cast<Limb>(d >> 64) & 1;
-  }
-}
-
-void mul_n(Limb *r, const Limb *a, std::size_t na, const Limb *b, std::size_t nb) noexcept {
-  std::fill(r, r + na + nb, Limb{0});
-  for (std::size_t i = 0; i < na; ++i) {
-    Limb carry = 0;
-    for (std::size_t j = 0; j < nb; ++j) {
-      const Wide t = Wide{a[i]} * b[j] + r[i + j] + carry;
-      r[i + j] = static_cast<Limb>(t);
-      carry = static_cast<Limb>(t >> 64);
-    }
-    r[i + nb] = carry;
-  }
 }
 
 // ---- Constant-time modular helpers -----------------------------------------------
