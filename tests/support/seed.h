@@ -1,0 +1,51 @@
+// Random draws for tests where the variety is the point (differential
+// checks on many random operands): the run's seed comes from ZC_TEST_SEED
+// when it is set, and is drawn fresh otherwise. Each generator mixes it with
+// the name of the running test (and a caller's label), so a single test
+// rerun with --gtest_filter sees the same draws as in the full run. While a
+// generator lives, every failure of the test also prints
+//   "random draws: ZC_TEST_SEED=<seed> reruns them"
+// so a failing run can be repeated exactly.
+//
+// Tests whose verdict a draw could flip do not belong here: they take fixed
+// bytes, or draws chosen so that the verdict is certain.
+#ifndef ZC_TESTS_SEED_H
+#define ZC_TESTS_SEED_H
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <source_location>
+#include <string_view>
+#include <vector>
+
+namespace zt {
+
+// The seed of this run: ZC_TEST_SEED (decimal or 0x-hexadecimal) when set,
+// else a fresh one, chosen once per process.
+std::uint64_t run_seed();
+
+class SeededRng {
+ public:
+  using result_type = std::mt19937_64::result_type;
+
+  explicit SeededRng(std::string_view label = {}, std::source_location where = std::source_location::current());
+
+  result_type operator()() { return gen_(); }
+  static constexpr result_type min() { return std::mt19937_64::min(); }
+  static constexpr result_type max() { return std::mt19937_64::max(); }
+
+  // n bytes from the generator.
+  std::vector<std::uint8_t> bytes(std::size_t n);
+  // A value in [lo, hi].
+  std::uint64_t between(std::uint64_t lo, std::uint64_t hi);
+
+ private:
+  std::mt19937_64 gen_;
+  testing::ScopedTrace trace_;
+};
+
+}  // namespace zt
+
+#endif
