@@ -125,8 +125,9 @@ struct Scheme {
   // Decrypts the cipher text in[0..size) with the recipient's private key
   // into out, which holds size - kOverhead bytes; *plain_len receives the
   // plaintext length. out may be the cipher text itself (in + P: in place)
-  // or any other buffer. Nothing is written to out before the tag is found
-  // right; a bad padding after a right tag leaves out cleared.
+  // or any other buffer. Nothing is written to out unless the call
+  // succeeds: the tag is checked first, then the padding of the last block,
+  // and only then is the plaintext written.
   static std::int32_t decrypt(const std::uint8_t *in, std::uint64_t size, const std::uint8_t *priv, std::uint8_t *out,
                               std::uint64_t *plain_len) noexcept {
     if (size < kMinimum) return Curve::kErrTooShort;
@@ -150,7 +151,7 @@ struct Scheme {
       body = apart->data();
     }
     std::size_t n = 0;
-    rc = aes::cbc_decrypt(keys.enc(), K, body, len, out, &n);
+    rc = aes::cbc_decrypt_authenticated(keys.enc(), K, body, len, out, &n);
     if (rc == 0) *plain_len = n;
     return rc;
   }

@@ -50,6 +50,8 @@ struct CipherCtx {
     return ctx != nullptr && c != nullptr && EVP_CipherInit_ex2(ctx, c, key, kZeroIv, encrypt ? 1 : 0, nullptr) == 1 &&
            EVP_CIPHER_CTX_set_padding(ctx, 0) == 1;
   }
+  // Starts the chain again from the zero IV, with the same key.
+  bool restart() noexcept { return EVP_CipherInit_ex2(ctx, nullptr, nullptr, kZeroIv, -1, nullptr) == 1; }
   // Processes n bytes (a multiple of 16) from in to out.
   bool run(const std::uint8_t *in, std::size_t n, std::uint8_t *out) noexcept {
     while (n > 0) {
@@ -104,6 +106,22 @@ void pad_block(std::uint8_t block[16], const std::uint8_t *tail, std::size_t r) 
   std::memset(block + r, static_cast<int>(16 - r), 16 - r);
 }
 
+// All ones when the block does not end in a PKCS #7 padding, else zero.
+// The pad value v must lie in 1..16 and the last v bytes must all equal v.
+// Every one of the 16 bytes is looked at, whatever v is, and the verdict is
+// one mask: the time says nothing about where a bad padding differs.
+std::uint32_t padding_error(const std::uint8_t last[16]) noexcept {
+  const std::uint32_t v = last[15];
+  std::uint32_t bad = ct_mask_zero(v);      // v == 0
+  bad |= ct_mask_nonzero((16 - v) >> 31);  // v > 16
+  for (std::uint32_t i = 0; i < 16; ++i) {
+    // Byte 15 - i is part of the padding when i < v.
+    const std::uint32_t in_pad = ct_mask_nonzero((i - v) >> 31);
+    bad |= in_pad & ct_mask_nonzero(last[15 - i] ^ v);
+  }
+  return ct_value_barrier(bad);
+}
+
 }  // namespace
 
 std::int32_t cbc_encrypt(const std::uint8_t *key, std::size_t key_bytes, const std::uint8_t *in, std::size_t n,
@@ -129,28 +147,48 @@ std::int32_t cbc_decrypt(const std::uint8_t *key, std::size_t key_bytes, const s
     secure_wipe(out, len);
     return ZC_ERR_AES_NO_MEMORY;
   }
-  // The pad value v must lie in 1..16 and the last v bytes must all equal
-  // v. Every one of the 16 last bytes is looked at, whatever v is, and the
-  // verdict is one mask: the time says nothing about where a bad padding
-  // differs.
-  const std::uint8_t *last = out + len - 16;
-  const std::uint32_t v = last[15];
-  std::uint32_t bad = ct_mask_zero(v);      // v == 0
-  bad |= ct_mask_nonzero((16 - v) >> 31);  // v > 16
-  for (std::uint32_t i = 0; i < 16; ++i) {
-    // Byte 15 - i is part of the padding when i < v.
-    const std::uint32_t in_pad = ct_mask_nonzero((i - v) >> 31);
-    bad |= in_pad & ct_mask_nonzero(last[15 - i] ^ v);
-  }
+  const std::uint32_t v = out[len - 1];
+  const std::uint32_t bad = padding_error(out + len - 16);
   // Nothing here branches on the verdict either: a bad padding clears the
   // output and leaves the length as it was, by masks, and the code goes back
   // as a value. Only what the caller does with the code can show it.
-  bad = ct_value_barrier(bad);
   const auto keep = static_cast<std::uint8_t>(~bad);
   for (std::size_t i = 0; i < len; ++i) out[i] &= keep;
   const auto bad64 = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(bad)));
   *out_len = ct_select<std::uint64_t>(bad64, *out_len, len - v);
   return static_cast<std::int32_t>(bad & static_cast<std::uint32_t>(ZC_ERR_AES_BAD_PADDING));
+}
+
+std::int32_t cbc_decrypt_authenticated(const std::uint8_t *key, std::size_t key_bytes, const std::uint8_t *in,
+                                       std::size_t len, std::uint8_t *out, std::size_t *out_len) noexcept {
+  if (!valid_key_bytes(key_bytes)) return ZC_ERR_AES_KEY_SIZE;
+  if (len % 16 != 0) return ZC_ERR_AES_CIPHER_LENGTH;
+  if (len == 0) return ZC_ERR_AES_BAD_PADDING;
+  CipherCtx c;
+  if (!c.init(key, key_bytes, false)) return ZC_ERR_AES_NO_MEMORY;
+  // The last block's chaining value is the block before it (the zero IV for
+  // a one-block text): decrypting the last two blocks from the zero IV gives
+  // the last plaintext block second.
+  const std::size_t tail = len < 32 ? len : 32;
+  Wiped<std::uint8_t[32]> scratch;
+  if (!c.run(in + len - tail, tail, scratch.value)) return ZC_ERR_AES_NO_MEMORY;
+  const std::uint8_t *last = scratch.value + tail - 16;
+  // The verdict and the plaintext length are the caller's to know from here.
+  std::uint32_t bad = padding_error(last);
+  std::size_t v = last[15];
+  ct_declassify(&bad, sizeof bad);
+  ct_declassify(&v, sizeof v);
+  if (bad != 0) return ZC_ERR_AES_BAD_PADDING;
+  // The whole blocks before the last, from the zero IV again, straight into
+  // out (in place too: the last block was read above). libcrypto does not
+  // fail on a keyed context; should it, the part written is cleared.
+  if (!c.restart() || !c.run(in, len - 16, out)) {
+    secure_wipe(out, len - 16);
+    return ZC_ERR_AES_NO_MEMORY;
+  }
+  std::memcpy(out + len - 16, last, 16 - v);
+  *out_len = len - v;
+  return 0;
 }
 
 std::int32_t cmac(const std::uint8_t *key, std::size_t key_bytes, const std::uint8_t *data, std::size_t n,

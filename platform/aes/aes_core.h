@@ -36,6 +36,16 @@ std::int32_t cbc_encrypt(const std::uint8_t *key, std::size_t key_bytes, const s
 std::int32_t cbc_decrypt(const std::uint8_t *key, std::size_t key_bytes, const std::uint8_t *in, std::size_t len,
                          std::uint8_t *out, std::size_t *out_len) noexcept;
 
+// AES-CBC decryption of a cipher text whose tag has been found right, with
+// the codes of cbc_decrypt. The last block is decrypted apart and its
+// padding checked first; out is written only when the padding is good, so
+// every refusal leaves out and *out_len as they were. Unlike cbc_decrypt,
+// this branches on the padding's verdict: once the tag is right, only a
+// holder of the keys can have made a bad padding, and the verdict tells
+// nobody anything new. out is in itself (in place) or does not overlap it.
+std::int32_t cbc_decrypt_authenticated(const std::uint8_t *key, std::size_t key_bytes, const std::uint8_t *in,
+                                       std::size_t len, std::uint8_t *out, std::size_t *out_len) noexcept;
+
 // The 16-byte AES-CMAC of data[0..n).
 std::int32_t cmac(const std::uint8_t *key, std::size_t key_bytes, const std::uint8_t *data, std::size_t n,
                   std::uint8_t tag[kTagBytes]) noexcept;

@@ -1,10 +1,10 @@
 // The symmetric half of the hybrid units in constant time: with the AES and
 // MAC keys and the plaintext secret, the one-pass encrypt-then-MAC stream,
-// the CMAC check and the CBC decryption with its padding check may neither
-// branch on them nor index memory by them; the checks hand their verdicts
-// back as values. Only what the caller is told becomes public here: the
-// cipher text and tag, a MAC verdict, a padding verdict and the plaintext
-// length. Both engines run: AES-NI and libcrypto.
+// the CMAC check and the CBC decryptions with their padding checks may
+// neither branch on them nor index memory by them; the checks hand their
+// verdicts back as values. Only what the caller is told becomes public
+// here: the cipher text and tag, a MAC verdict, a padding verdict and the
+// plaintext length. Both engines run: AES-NI and libcrypto.
 //
 // The curve half is not judged here: the Curve25519 layer hands its
 // secrets to libsodium, whose multiplication tells whether its product is
@@ -111,6 +111,20 @@ void check(std::size_t key_bytes, std::size_t n, bool plant) {
     } else {
       expect(rc == 0 || rc == ZC_ERR_AES_BAD_PADDING, "bad padding", key_bytes, n);
     }
+    // The decryption after a tag check: the same verdict and plaintext; it
+    // may branch on the verdict and the length (both become public), on
+    // nothing else.
+    Bytes after(cut, 0x5a);
+    std::size_t got_after = 0;
+    std::int32_t rc_after =
+        aes::cbc_decrypt_authenticated(kenc.data(), key_bytes, expected.data(), cut, after.data(), &got_after);
+    ZC_CT_PUBLIC(&rc_after, sizeof rc_after);
+    ZC_CT_PUBLIC(&got_after, sizeof got_after);
+    ZC_CT_PUBLIC(after.data(), after.size());
+    ZC_CT_PUBLIC(back.data(), back.size());
+    expect(rc_after == rc && (rc != 0 ? after == Bytes(cut, 0x5a)
+                                      : got_after == got && std::memcmp(after.data(), back.data(), got) == 0),
+           "decryption after the tag check", key_bytes, n);
   }
   ZC_CT_PUBLIC(kenc.data(), kenc.size());
   ZC_CT_PUBLIC(kmac.data(), kmac.size());

@@ -221,6 +221,66 @@ TEST(Ecies, RefusesChangedCipherTextsAndWrongKeys) {
   }
 }
 
+// A cipher text with a right tag around a last block whose padding is bad
+// (only the sender, who holds the ephemeral secret, can make one) is refused
+// with -208 after the tag check, and writes nothing: not the blocks before
+// the last, not the length, not the string's NUL, not the output file. The
+// model seals the blocks unpadded with the keys of a fixed ephemeral secret;
+// a last block with a good padding (the control) decrypts.
+TEST(Ecies, BadPaddingUnderARightTagWritesNothing) {
+  KeyPair recipient;
+  const auto lines = zt::ecies_model(std::string("U = ") + kModel + "\nrecipient = " + zt::py_bytes(recipient.pub) +
+                                     "\n"
+                                     "eph = bytes(range(1, U.P + 1))\n"
+                                     "kenc, kmac = U.keys(eph, recipient)\n"
+                                     "def seal(blocks):\n"
+                                     "  e = Cipher(algorithms.AES(kenc), modes.CBC(bytes(16))).encryptor()\n"
+                                     "  body = e.update(blocks) + e.finalize()\n"
+                                     "  t = cmac.CMAC(algorithms.AES(kmac))\n"
+                                     "  t.update(body)\n"
+                                     "  return U.public_key(eph) + body + t.finalize()\n"
+                                     "two = bytes(range(100, 132))\n"
+                                     "for last in (bytes(16), bytes([0x41] * 15 + [17]), bytes([0x41] * 13 + [3, 2, 3]),\n"
+                                     "             bytes([0x42] * 15 + [1])):\n"
+                                     "  print(seal(last).hex(), seal(two + last).hex())\n");
+  ASSERT_EQ(lines.size(), 4u);
+  zt::TempDir dir;
+  const std::string out_file = dir.write("out", zt::bytes_of("precious"));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool control = i == 3;
+    const std::size_t space = lines[i].find(' ');
+    for (const std::string &hex : {lines[i].substr(0, space), lines[i].substr(space + 1)}) {
+      const Bytes cipher = zt::unhex(hex);
+      SCOPED_TRACE("case " + std::to_string(i) + ", " + std::to_string(cipher.size()) + " bytes");
+      const std::int32_t want = control ? 0 : ZC_ERR_AES_BAD_PADDING;
+      // The buffer form (decrypt() checks that a failure wrote nothing).
+      Bytes plain;
+      ASSERT_EQ(decrypt(cipher, recipient.priv, &plain), want);
+      const std::size_t body = cipher.size() - kOverhead;
+      if (control) {
+        Bytes expected(body - 16, 0);
+        for (std::size_t j = 0; j < expected.size(); ++j) expected[j] = static_cast<std::uint8_t>(100 + j);
+        expected.insert(expected.end(), 15, 0x42);
+        EXPECT_EQ(plain, expected);
+      }
+      // The string form.
+      std::vector<char> text(body + 1, 'x');
+      EXPECT_EQ(ZC_UNIT(DecryptionString)(cipher.data(), static_cast<std::uint32_t>(cipher.size()),
+                                          recipient.priv.data(), text.data()),
+                want);
+      if (!control) {
+        EXPECT_EQ(std::string(text.begin(), text.end()), std::string(body + 1, 'x'));
+      }
+      // The file form.
+      const std::string in_file = dir.write("in", cipher);
+      EXPECT_EQ(ZC_UNIT(DecryptionFile)(in_file.c_str(), recipient.priv.data(), out_file.c_str()), want);
+      if (!control) {
+        EXPECT_EQ(zt::read_file(out_file), zt::bytes_of("precious"));
+      }
+    }
+  }
+}
+
 // Lengths: shorter than the minimum (-700/-800, before anything else), an
 // AES part that is not whole blocks (-207), and a message whose cipher text
 // length does not fit in 32 bits (-702/-802, without reading the input).
