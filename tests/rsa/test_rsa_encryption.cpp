@@ -164,7 +164,12 @@ Bytes raw_encrypt(const rt::Key &key, const Bytes &em) {
 
 TEST(RsaOaep, RejectsEveryMalformedField) {
   const rt::Key &key = rt::key(2048);
-  const Bytes msg = rt::random_bytes(40), seed = rt::random_bytes(32);
+  Bytes msg = rt::random_bytes(40);
+  const Bytes seed = rt::random_bytes(32);
+  // The message's first octet in EM (the buffer's last byte: buffer byte j is
+  // octet mLen - 1 - j) follows the separator. Were it 0x00 or 0x01, a zeroed
+  // separator could leave a valid encoding of a shorter message.
+  msg.back() = 0x5A;
   Bytes out;
   ASSERT_EQ(decrypt_ours(key, raw_encrypt(key, oaep_em(256, SHA_256, msg, "L", seed)), true, out, SHA_256, "L"), 0);
   using Tamper = void (*)(Bytes &, std::size_t, std::size_t);
