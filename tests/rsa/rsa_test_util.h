@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error_codes.h"
 #include "support/testutil.h"
 
 namespace rt {
@@ -48,6 +49,21 @@ Bytes ossl_sign(EVP_PKEY *key, Pad pad, const Bytes &msg, const char *md, int sa
 bool ossl_verify(EVP_PKEY *key, Pad pad, const Bytes &msg, const Bytes &sig, const char *md, int salt_len = 0);
 
 const char *md_name(std::uint32_t hashfunction);
+
+// Key and prime-pair generation from probable primes, run again while a prime
+// search gives up. A search gives up after 5 * b candidates for a b-bit prime
+// (odd, so prime with chance about 2 / (b ln 2)): once in about
+// e^(10 / ln 2) ~ 2^20.8 searches whatever b. Four attempts at a pair leave
+// about 2^-79.
+template <class Generate>
+std::int32_t retry_prime_search(Generate generate) {
+  std::int32_t rc = 0;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    rc = generate();
+    if (rc != ZC_ERR_RSA_PRIME_SEARCH) break;
+  }
+  return rc;
+}
 
 }  // namespace rt
 

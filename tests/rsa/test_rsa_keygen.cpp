@@ -93,7 +93,7 @@ TEST(RsaKeygen, GeneratedKeysHaveTheirProperties) {
   for (unsigned bits : {1024u, 2048u}) {
     for (Entry entry : {Entry::plain, Entry::x509}) {
       KeySet ks;
-      ASSERT_EQ(generate(entry, bits, ks), 0);
+      ASSERT_EQ(rt::retry_prime_search([&] { return generate(entry, bits, ks); }), 0);
       check_key(entry, bits, ks);
     }
   }

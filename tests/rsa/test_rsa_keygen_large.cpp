@@ -10,8 +10,10 @@ TEST(RsaKeygenLarge, KeysEncryptAndSignWithOpenSsl) {
   for (unsigned bits : {3072u, 4096u}) {
     const std::size_t k = bits / 8;
     zt::Bytes n(k), e(32), d(k), p(k / 2), q(k / 2), dp(k / 2), dq(k / 2), qinv(k / 2);
-    ASSERT_EQ(RSA_GenerateKeysX509(bits, n.data(), e.data(), d.data(), p.data(), q.data(), dp.data(), dq.data(),
-                                   qinv.data()),
+    ASSERT_EQ(rt::retry_prime_search([&] {
+                return RSA_GenerateKeysX509(bits, n.data(), e.data(), d.data(), p.data(), q.data(), dp.data(),
+                                            dq.data(), qinv.data());
+              }),
               0);
     auto pkey = rt::openssl_key(n, e, d, p, q);
     EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new(pkey.get(), nullptr);
@@ -25,7 +27,7 @@ TEST(RsaKeygenLarge, KeysEncryptAndSignWithOpenSsl) {
     EXPECT_TRUE(rt::ossl_verify(pkey.get(), rt::Pad::pss, rt::reversed(msg), rt::reversed(sig), "SHA256", 32));
   }
   zt::Bytes n(384), e(32), d(384);
-  ASSERT_EQ(RSA_GenerateKeys(3072, n.data(), e.data(), d.data()), 0);
+  ASSERT_EQ(rt::retry_prime_search([&] { return RSA_GenerateKeys(3072, n.data(), e.data(), d.data()); }), 0);
   zt::Bytes msg = rt::random_bytes(50), ct(384), out(385);
   ASSERT_EQ(RSA_v1_5encryption(msg.data(), 50, ct.data(), n.data(), e.data(), 3072, false), 0);
   ASSERT_EQ(RSA_v1_5decryption(ct.data(), out.data(), n.data(), d.data(), 3072, false), 0);
