@@ -132,9 +132,12 @@ TEST(RandomDevice, GathersPiecesAcrossInterruptedReads) {
     const int fd = open(fifo.c_str(), O_WRONLY);  // returns once the reader has opened
     ASSERT_GE(fd, 0);
     // Find the reading end among this process's descriptors and look at its
-    // flags; the reader's descriptor may show up a moment after this open.
+    // flags; the reader's descriptor may show up a moment after this open,
+    // later still on a loaded machine. It does show up (the reader then waits
+    // for the bytes below), so the search stops only on finding it, or after
+    // ten seconds to keep a broken reader from hanging the test.
     bool found = false;
-    for (int attempt = 0; attempt < 100 && !found; ++attempt) {
+    for (int attempt = 0; attempt < 10000 && !found; ++attempt) {
       for (int i = 0; i < 1024 && !found; ++i) {
         if (i == fd) continue;
         char link[256] = {};
