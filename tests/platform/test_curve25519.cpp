@@ -10,6 +10,7 @@
 #include "base/bytes.h"
 #include "base/error_codes.h"
 #include "edwards/test_ecies_support.h"
+#include "support/seed.h"
 #include "support/testutil.h"
 
 namespace {
@@ -107,6 +108,10 @@ TEST(Curve25519, KeyPairsMatchEd25519) {
 // and l + 1 give the point back.
 TEST(Curve25519, MultiplicationMatchesModel) {
   std::mt19937 rng(25519);
+  // The points are k·B for private keys k drawn here (not by key generation)
+  // so that a failing run can be repeated with its seed.
+  zt::SeededRng keys("points");
+  const Bytes base = zt::unhex("5866666666666666666666666666666666666666666666666666666666666666");  // RFC 8032's B
   struct Row {
     std::uint32_t a[16];
     Bytes point;
@@ -114,9 +119,9 @@ TEST(Curve25519, MultiplicationMatchesModel) {
   std::vector<Row> rows(6);
   std::string driver = "rows = [\n";
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    Bytes pub(32), priv(32);
-    ASSERT_EQ(EdDSA_Curve25519_GenerateKeys(pub.data(), priv.data()), 0);
-    rows[i].point = pairswap(pub);
+    std::uint32_t k[16] = {};
+    ASSERT_EQ(GenerateaFromk_ed25519(keys.bytes(32).data(), k), 0);
+    ASSERT_EQ(multiply(k, base, &rows[i].point), 0);
     for (auto &w : rows[i].a) w = static_cast<std::uint32_t>(rng());
     if (i == 1) std::fill(std::begin(rows[i].a) + 8, std::end(rows[i].a), 0u);
     driver += "  ('" + zt::hex(le_of(rows[i].a, 16)) + "', '" + zt::hex(rows[i].point) + "'),\n";
