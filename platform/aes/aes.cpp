@@ -181,8 +181,9 @@ std::int32_t cbc_decrypt_authenticated(const std::uint8_t *key, std::size_t key_
   if (bad != 0) return ZC_ERR_AES_BAD_PADDING;
   // The whole blocks before the last, from the zero IV again, straight into
   // out (in place too: the last block was read above). libcrypto does not
-  // fail on a keyed context; should it, the part written is cleared.
-  if (!c.restart() || !c.run(in, len - 16, out)) {
+  // fail on a keyed context; should it midway, the part written is cleared.
+  if (!c.restart()) return ZC_ERR_AES_NO_MEMORY;
+  if (!c.run(in, len - 16, out)) {
     secure_wipe(out, len - 16);
     return ZC_ERR_AES_NO_MEMORY;
   }
