@@ -40,10 +40,9 @@ std::uint64_t run_seed() {
   return seed;
 }
 
-SeededRng::SeededRng(std::string_view label, std::source_location where)
+SeededRng::SeededRng(std::string_view label, const char *file, int line)
     : gen_(mix(run_seed(), current_test_name(), label)),
-      trace_(where.file_name(), static_cast<int>(where.line()),
-             "random draws: ZC_TEST_SEED=" + std::to_string(run_seed()) + " reruns them") {}
+      trace_(file, line, "random draws: ZC_TEST_SEED=" + std::to_string(run_seed()) + " reruns them") {}
 
 std::vector<std::uint8_t> SeededRng::bytes(std::size_t n) {
   std::vector<std::uint8_t> out(n);

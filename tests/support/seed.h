@@ -16,7 +16,6 @@
 
 #include <cstdint>
 #include <random>
-#include <source_location>
 #include <string_view>
 #include <vector>
 
@@ -30,7 +29,9 @@ class SeededRng {
  public:
   using result_type = std::mt19937_64::result_type;
 
-  explicit SeededRng(std::string_view label = {}, std::source_location where = std::source_location::current());
+  // file and line name the place that made the generator in the failure
+  // message (std::source_location is missing from clang 14 with libstdc++).
+  explicit SeededRng(std::string_view label = {}, const char *file = __builtin_FILE(), int line = __builtin_LINE());
 
   result_type operator()() { return gen_(); }
   static constexpr result_type min() { return std::mt19937_64::min(); }
