@@ -122,6 +122,15 @@ std::uint32_t padding_error(const std::uint8_t last[16]) noexcept {
   return ct_value_barrier(bad);
 }
 
+// The checks both decryptions make before anything is written, in their
+// order, and the context keyed for decryption: 0 or the code.
+std::int32_t start_decryption(CipherCtx &c, const std::uint8_t *key, std::size_t key_bytes, std::size_t len) noexcept {
+  if (!valid_key_bytes(key_bytes)) return ZC_ERR_AES_KEY_SIZE;
+  if (len % 16 != 0) return ZC_ERR_AES_CIPHER_LENGTH;
+  if (len == 0) return ZC_ERR_AES_BAD_PADDING;
+  return c.init(key, key_bytes, false) ? 0 : ZC_ERR_AES_NO_MEMORY;
+}
+
 }  // namespace
 
 std::int32_t cbc_encrypt(const std::uint8_t *key, std::size_t key_bytes, const std::uint8_t *in, std::size_t n,
@@ -138,11 +147,8 @@ std::int32_t cbc_encrypt(const std::uint8_t *key, std::size_t key_bytes, const s
 
 std::int32_t cbc_decrypt(const std::uint8_t *key, std::size_t key_bytes, const std::uint8_t *in, std::size_t len,
                          std::uint8_t *out, std::size_t *out_len) noexcept {
-  if (!valid_key_bytes(key_bytes)) return ZC_ERR_AES_KEY_SIZE;
-  if (len % 16 != 0) return ZC_ERR_AES_CIPHER_LENGTH;
-  if (len == 0) return ZC_ERR_AES_BAD_PADDING;
   CipherCtx c;
-  if (!c.init(key, key_bytes, false)) return ZC_ERR_AES_NO_MEMORY;
+  if (const std::int32_t rc = start_decryption(c, key, key_bytes, len); rc != 0) return rc;
   if (!c.run(in, len, out)) {
     secure_wipe(out, len);
     return ZC_ERR_AES_NO_MEMORY;
@@ -161,11 +167,8 @@ std::int32_t cbc_decrypt(const std::uint8_t *key, std::size_t key_bytes, const s
 
 std::int32_t cbc_decrypt_authenticated(const std::uint8_t *key, std::size_t key_bytes, const std::uint8_t *in,
                                        std::size_t len, std::uint8_t *out, std::size_t *out_len) noexcept {
-  if (!valid_key_bytes(key_bytes)) return ZC_ERR_AES_KEY_SIZE;
-  if (len % 16 != 0) return ZC_ERR_AES_CIPHER_LENGTH;
-  if (len == 0) return ZC_ERR_AES_BAD_PADDING;
   CipherCtx c;
-  if (!c.init(key, key_bytes, false)) return ZC_ERR_AES_NO_MEMORY;
+  if (const std::int32_t rc = start_decryption(c, key, key_bytes, len); rc != 0) return rc;
   // The last block's chaining value is the block before it (the zero IV for
   // a one-block text): decrypting the last two blocks from the zero IV gives
   // the last plaintext block second.

@@ -53,8 +53,4 @@ std::vector<std::uint8_t> SeededRng::bytes(std::size_t n) {
   return out;
 }
 
-std::uint64_t SeededRng::between(std::uint64_t lo, std::uint64_t hi) {
-  return std::uniform_int_distribution<std::uint64_t>(lo, hi)(gen_);
-}
-
 }  // namespace zt

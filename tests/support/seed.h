@@ -39,8 +39,6 @@ class SeededRng {
 
   // n bytes from the generator.
   std::vector<std::uint8_t> bytes(std::size_t n);
-  // A value in [lo, hi].
-  std::uint64_t between(std::uint64_t lo, std::uint64_t hi);
 
  private:
   std::mt19937_64 gen_;
