@@ -152,9 +152,15 @@ TEST(Argon2KeyDerivation, WithoutASaltTheKeyHasNoSaltBytes) {
   EXPECT_EQ(k.StringSalt(), u"second");
 }
 
+// More memory (2 TiB) than can be had: refused for certain under an
+// address-space cap, where a host that allows overcommit would grant it.
 TEST(Argon2KeyDerivation, PrimitiveFailureIsRaisedWithItsCode) {
-  // More memory than can be allocated.
+#if ZT_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer reserves address space of its own";
+#endif
   TArgon2KeyDerivation k(4, u"s", 1, TConvertType::hexa, 0x7FFFFFFF, TUnicode::yesUni);
+  const zt::AddressSpaceCap cap(std::size_t{64} << 20);
+  ASSERT_TRUE(cap.ok());
   ExpectVaultra([&] { k.GenerateKey(u"pw"); }, -1402);
 }
 

@@ -3,10 +3,7 @@
 #include <argon2.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,15 +11,6 @@
 #include "hash/argon2d_internal.h"
 #include "support/cpu_paths.h"
 #include "support/testutil.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZT_CLANG_ASAN 1
-#endif
-#endif
-#ifndef ZT_CLANG_ASAN
-#define ZT_CLANG_ASAN 0
-#endif
 
 namespace {
 
@@ -131,7 +119,6 @@ TEST(Argon2d, ErrorsInTheirOrder) {
       {0, 0, nullptr, 5, 4, -1401},           // then a NULL passphrase with a length
       {0, 7, pwd.data(), 2, 4, -1409},        // then too little memory
       {0, 8, pwd.data(), 2, 4, -1411},        // then no pass
-      {1, 0xFFFFFFFF, pwd.data(), 2, 4, -1402},  // ~4 TiB of blocks cannot be had
   };
   for (const auto &c : cases) {
     Bytes out(8, 0xa5);
@@ -143,30 +130,27 @@ TEST(Argon2d, ErrorsInTheirOrder) {
 
 // Under an address-space limit the block memory cannot be had: -1402, the
 // output untouched, and nothing kept from the attempt, so derivations that
-// fit still run, as often as before. In a child process, which the limit
-// does not outlive.
+// fit still run, as often as before. The limit makes the refusal certain:
+// a host that allows overcommit would grant even the ~4 TiB of 0xFFFFFFFF
+// KiB, and the fill would run into the OOM killer. In a child process,
+// which the limit does not outlive.
 TEST(Argon2dDeathTest, FailedAllocationReturnsItsCodeAndKeepsNothing) {
-#if defined(__SANITIZE_ADDRESS__) || ZT_CLANG_ASAN
+#if ZT_ADDRESS_SANITIZER
   GTEST_SKIP() << "AddressSanitizer reserves address space of its own";
 #endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto in_child = [] {
-    long pages = 0;
-    if (std::FILE *f = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-      std::fclose(f);
-    }
-    if (pages == 0) std::_Exit(2);
-    const rlim_t limit = static_cast<rlim_t>(pages) * 4096 + (rlim_t{40} << 20);
-    const rlimit rl{limit, limit};
-    if (setrlimit(RLIMIT_AS, &rl) != 0) std::_Exit(3);
-    const std::uint8_t salt[16] = {1, 2, 3};
+    const zt::AddressSpaceCap cap(std::size_t{40} << 20);
+    if (!cap.ok()) std::_Exit(3);
+    const std::uint8_t salt[16] = {1, 2, 3}, pwd[2] = {'p', 'w'};
     std::uint8_t out[16];
     for (int round = 0; round < 3; ++round) {
-      std::memset(out, 0xA5, sizeof out);
-      if (Argon2_KeyDerivation(1, 64 << 10, nullptr, 0, salt, out, sizeof out) != -1402) std::_Exit(4);
-      for (std::uint8_t x : out)
-        if (x != 0xA5) std::_Exit(5);
+      for (const std::uint32_t memory : {std::uint32_t{64} << 10, std::uint32_t{0xFFFFFFFF}}) {
+        std::memset(out, 0xA5, sizeof out);
+        if (Argon2_KeyDerivation(1, memory, pwd, 2, salt, out, sizeof out) != -1402) std::_Exit(4);
+        for (std::uint8_t x : out)
+          if (x != 0xA5) std::_Exit(5);
+      }
       if (Argon2_KeyDerivation(1, 16 << 10, nullptr, 0, salt, out, sizeof out) != 0) std::_Exit(6);
     }
     std::_Exit(0);

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace zt {
 
@@ -65,10 +67,22 @@ std::string run(const std::string &command) {
   return out;
 }
 
+std::string shell_quote(std::string_view text) {
+  // Inside single quotes only the quote itself needs care: end the quoted
+  // run, add an escaped quote, start a new run.
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += "'\\''";
+    else out.push_back(c);
+  }
+  out.push_back('\'');
+  return out;
+}
+
 std::string python(const std::string &program) {
   TempDir dir;
   const std::string script = dir.write("oracle.py", bytes_of(program));
-  std::string out = run("/usr/bin/python3 " + script);
+  std::string out = run("/usr/bin/python3 " + shell_quote(script));
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }
@@ -102,6 +116,29 @@ std::string TempDir::write(const std::string &name, const Bytes &content) const 
 Bytes read_file(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+AddressSpaceCap::AddressSpaceCap(std::size_t headroom) {
+  unsigned long long pages = 0;
+  if (std::FILE *f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  rlimit rl{};
+  if (pages == 0 || ::getrlimit(RLIMIT_AS, &rl) != 0) return;
+  saved_soft_ = rl.rlim_cur;
+  const rlim_t want = static_cast<rlim_t>(pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) + headroom);
+  if (rl.rlim_max != RLIM_INFINITY && rl.rlim_max < want) return;
+  rl.rlim_cur = want;
+  ok_ = ::setrlimit(RLIMIT_AS, &rl) == 0;
+}
+
+AddressSpaceCap::~AddressSpaceCap() {
+  if (!ok_) return;
+  rlimit rl{};
+  if (::getrlimit(RLIMIT_AS, &rl) != 0) return;
+  rl.rlim_cur = static_cast<rlim_t>(saved_soft_);
+  ::setrlimit(RLIMIT_AS, &rl);
 }
 
 static std::string trim(const std::string &s) {

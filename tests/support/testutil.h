@@ -8,6 +8,18 @@
 #include <string_view>
 #include <vector>
 
+// ZT_ADDRESS_SANITIZER is 1 in builds under AddressSanitizer (gcc or clang).
+#if defined(__SANITIZE_ADDRESS__)
+#define ZT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZT_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef ZT_ADDRESS_SANITIZER
+#define ZT_ADDRESS_SANITIZER 0
+#endif
+
 namespace zt {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -22,6 +34,9 @@ Bytes bytes_of(std::string_view text);
 // Runs a shell command and returns its standard output; the test fails when
 // the command exits non-zero.
 std::string run(const std::string &command);
+// The text as one shell word, whatever it holds (spaces, quotes, $): every
+// path that goes into a command for run() passes through here.
+std::string shell_quote(std::string_view text);
 // Runs a Python 3 program (given as its source text) and returns its
 // standard output with the trailing newline removed.
 std::string python(const std::string &program);
@@ -49,6 +64,26 @@ class TempDir {
 };
 
 Bytes read_file(const std::string &path);
+
+// While it lives, the process may map at most what it maps now plus
+// `headroom` bytes (RLIMIT_AS, restored on destruction). A test that needs
+// an allocation refused gets a refusal under it whatever the kernel's
+// overcommit policy: with overcommit allowed (vm.overcommit_memory=1) a map
+// of terabytes would succeed and be filled until the OOM killer stepped in.
+// ok() is false when the limit could not be set. Not for sanitizer builds,
+// whose runtimes reserve address space of their own as they go.
+class AddressSpaceCap {
+ public:
+  explicit AddressSpaceCap(std::size_t headroom);
+  ~AddressSpaceCap();
+  AddressSpaceCap(const AddressSpaceCap &) = delete;
+  AddressSpaceCap &operator=(const AddressSpaceCap &) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  bool ok_ = false;
+  unsigned long long saved_soft_ = 0;
+};
 
 // Reads a vector file: blocks of "Key = value" lines separated by blank
 // lines; lines starting with '#' are comments; "[Section]" lines set the
