@@ -259,8 +259,9 @@ TEST(ExpMod, RawRsaWithOpensslKeys) {
     m = num<intbase32>(mag(m) % key.n);
     // The private operation, checked by OpenSSL's raw decryption of m.
     const std::string in = dir.write("m.bin", zt::gmp::be_of(mag(m), len));
-    const zt::Bytes ref = zt::unhex(zt::run("openssl pkeyutl -decrypt -pkeyopt rsa_padding_mode:none -inkey '" +
-                                            key.pem + "' -in '" + in + "' | od -An -v -tx1"));
+    const zt::Bytes ref = zt::unhex(zt::run("openssl pkeyutl -decrypt -pkeyopt rsa_padding_mode:none -inkey " +
+                                            zt::shell_quote(key.pem) + " -in " + zt::shell_quote(in) +
+                                            " | od -An -v -tx1"));
     const mpz_class signature = zt::gmp::mpz_of_be(ref);
     zt::for_each_cpu_path([&] {
       intbase32 s, s_alw, back, back_alw;

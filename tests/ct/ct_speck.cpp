@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -43,7 +44,10 @@ struct Size {
   unsigned word_bits, key_words;
 };
 
-std::string temp_path(const char *tag) { return "/tmp/ct_speck_" + std::to_string(::getpid()) + "_" + tag; }
+// A scratch file in the temporary directory (TMPDIR when set).
+std::string temp_path(const char *tag) {
+  return (std::filesystem::temp_directory_path() / ("ct_speck_" + std::to_string(::getpid()) + "_" + tag)).string();
+}
 
 void write_file(const std::string &path, const std::vector<std::uint8_t> &data) {
   FILE *f = std::fopen(path.c_str(), "wb");

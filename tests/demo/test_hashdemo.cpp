@@ -64,8 +64,8 @@ TEST(HashDemo, AnInputErrorIsReported) {
 
 TEST(HashDemo, TheProgramPrintsOneLineAndExitsOnEndOfInput) {
   // zt::run fails the test on a nonzero exit status.
-  EXPECT_EQ(zt::run(std::string(HASHDEMO_PATH) + " ignored arguments </dev/null"), ExpectedLine());
-  EXPECT_EQ(zt::run("printf 'x\\ny\\n' | " + std::string(HASHDEMO_PATH)), ExpectedLine());
+  EXPECT_EQ(zt::run(zt::shell_quote(HASHDEMO_PATH) + " ignored arguments </dev/null"), ExpectedLine());
+  EXPECT_EQ(zt::run("printf 'x\\ny\\n' | " + zt::shell_quote(HASHDEMO_PATH)), ExpectedLine());
 }
 
 }  // namespace

@@ -130,8 +130,8 @@ TEST(Ecies, RoundTripsWithTheModel) {
               0);
   }
   const auto lines =
-      zt::ecies_model(std::string("import os\nU = ") + kModel + "\nd = '" + dir.path() +
-                      "'\n"
+      zt::ecies_model(std::string("import os\nU = ") + kModel + "\nd = os.fsdecode(" +
+                      zt::py_bytes(zt::bytes_of(dir.path())) + ")\n"
                       "rd = lambda n: open(d + '/' + n, 'rb').read()\n"
                       "priv, pub = rd('priv'), rd('pub')\n"
                       "print(U.public_key(priv) == pub)\n"

@@ -123,11 +123,11 @@ TEST(Ed448, MatchesOpenSsl) {
     pk_der.insert(pk_der.end(), pk.begin(), pk.end());
     const std::string skf = dir.write("sk.der", sk_der), pkf = dir.write("pk.der", pk_der);
     const std::string msgf = dir.write("msg.bin", msg), sigf = dir.write("sig.bin", sig);
-    zt::run("openssl pkeyutl -sign -rawin -keyform DER -inkey " + skf + " -in " + msgf + " -out " +
-            dir.file("theirs.bin"));
+    zt::run("openssl pkeyutl -sign -rawin -keyform DER -inkey " + zt::shell_quote(skf) + " -in " +
+            zt::shell_quote(msgf) + " -out " + zt::shell_quote(dir.file("theirs.bin")));
     EXPECT_EQ(hex(zt::read_file(dir.file("theirs.bin"))), hex(sig)) << size;
-    EXPECT_NE(zt::run("openssl pkeyutl -verify -rawin -pubin -keyform DER -inkey " + pkf + " -in " + msgf +
-                      " -sigfile " + sigf)
+    EXPECT_NE(zt::run("openssl pkeyutl -verify -rawin -pubin -keyform DER -inkey " + zt::shell_quote(pkf) +
+                      " -in " + zt::shell_quote(msgf) + " -sigfile " + zt::shell_quote(sigf))
                   .find("Verified Successfully"),
               std::string::npos);
   }

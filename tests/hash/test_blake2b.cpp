@@ -68,7 +68,7 @@ TEST(Blake2b, KeyedDigestsMatchOpensslMac) {
     for (std::uint32_t size : {16u, 32u, 64u}) {
       const Bytes k = key(keylen);
       std::string mac = zt::run("openssl mac -macopt hexkey:" + zt::hex(k) + " -macopt size:" +
-                                std::to_string(size) + " -in " + file + " BLAKE2BMAC");
+                                std::to_string(size) + " -in " + zt::shell_quote(file) + " BLAKE2BMAC");
       while (!mac.empty() && (mac.back() == '\n' || mac.back() == '\r')) mac.pop_back();
       EXPECT_EQ(zt::hex(one_shot(msg, k, size)), zt::hex(zt::unhex(mac))) << keylen << " " << size;
     }
@@ -255,7 +255,7 @@ TEST(Blake2b, FileHashEqualsBufferHashAndOpenssl) {
       ASSERT_EQ(Blake2B_FileHash(file.c_str(), k.data(), keylen, out.data(), 64), 0);
       EXPECT_EQ(out, one_shot(msg, k, 64)) << n << " " << keylen;
     }
-    const std::string dgst = zt::run("openssl dgst -blake2b512 -r " + file);
+    const std::string dgst = zt::run("openssl dgst -blake2b512 -r " + zt::shell_quote(file));
     Bytes out(64);
     ASSERT_EQ(Blake2B_FileHash(file.c_str(), nullptr, 0, out.data(), 64), 0);
     EXPECT_EQ(zt::hex(out), dgst.substr(0, 128));

@@ -126,7 +126,7 @@ TEST(Ripemd160, FileHashEqualsBufferHashAndOpenssl) {
     std::uint8_t out[20];
     ASSERT_EQ(RIPEMD160_FileHash(file.c_str(), out), 0);
     EXPECT_EQ(zt::hex(out, 20), digest(msg)) << n;
-    EXPECT_EQ(zt::hex(out, 20), zt::run("openssl dgst -ripemd160 -r " + file).substr(0, 40)) << n;
+    EXPECT_EQ(zt::hex(out, 20), zt::run("openssl dgst -ripemd160 -r " + zt::shell_quote(file)).substr(0, 40)) << n;
   }
 }
 

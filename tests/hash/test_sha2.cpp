@@ -170,14 +170,15 @@ TEST_P(Sha2Paths, PaddingEdgesAgainstPythonAndOpenssl) {
   static const auto expected = python_digests(lengths);
   zt::TempDir dir;
   std::string files;
-  for (std::size_t n : lengths) files += cat(" ", dir.write(cat("m", std::to_string(n)), pattern(n)));
+  for (std::size_t n : lengths) files += cat(" ", zt::shell_quote(dir.write(cat("m", std::to_string(n)), pattern(n))));
 
   for (const Alg &alg : kAlgs) {
     // openssl dgst -r prints "<hex> *<path>" per file.
     std::map<std::string, std::string> by_openssl;
-    std::istringstream lines(zt::run(std::string("openssl dgst -") + alg.name + " -r" + files));
-    std::string digest, path;
-    while (lines >> digest >> path) by_openssl[path.substr(1)] = digest;
+    for (const std::string &line : zt::lines(zt::run(std::string("openssl dgst -") + alg.name + " -r" + files))) {
+      const auto star = line.find(" *");
+      if (star != std::string::npos) by_openssl[line.substr(star + 2)] = line.substr(0, star);
+    }
 
     for (std::size_t n : lengths) {
       SCOPED_TRACE(std::string(alg.name) + " of " + std::to_string(n) + " bytes");

@@ -58,11 +58,13 @@ class LargeMessage : public ::testing::Test {
   }
 
   // What coreutils makes of the file, e.g. "sha256sum"; asked once per tool.
+  // The file comes on standard input, so no name (which the tool would
+  // escape) stands in its output.
   static std::string coreutils(const std::string &tool) {
     static std::map<std::string, std::string> seen;
     auto it = seen.find(tool);
     if (it == seen.end()) {
-      const std::string line = zt::run(tool + " " + *path_);
+      const std::string line = zt::run(tool + " < " + zt::shell_quote(*path_));
       it = seen.emplace(tool, line.substr(0, line.find(' '))).first;
     }
     return it->second;

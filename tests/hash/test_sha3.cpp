@@ -300,7 +300,7 @@ TEST(Sha3File, WholeFileEqualsTheBufferAcrossReadChunks) {
   // An outside tool on the same file.
   Bytes out(32);
   ASSERT_EQ(SHA3_FileHash(big_path.c_str(), 256, out.data()), 0);
-  const std::string dgst = zt::run("openssl dgst -sha3-256 -r '" + big_path + "'");
+  const std::string dgst = zt::run("openssl dgst -sha3-256 -r " + zt::shell_quote(big_path));
   EXPECT_EQ(dgst.substr(0, 64), hex(out));
 }
 
