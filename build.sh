@@ -14,7 +14,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ pkg-config python3 openssl
+# Everything the build, the tests, the constant-time checks, the fuzz runs
+# and the benchmarks use: the tests' oracles are python3 with
+# python3-cryptography, the openssl command and the coreutils digests (and
+# od); setarch (util-linux) starts the sanitized programs; mawk runs the
+# constant-time harness's report filter.
+packages=(cmake ninja-build g++ pkg-config python3 python3-cryptography openssl coreutils util-linux mawk
           libgtest-dev libbenchmark-dev libssl-dev libgmp-dev libargon2-dev libcrypto++-dev
           clang libclang-rt-14-dev valgrind libsodium-dev)
 
@@ -26,7 +31,13 @@ ensure_packages() {
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "installing: ${missing[*]}"
   local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null; then
+      echo "missing packages and no sudo: run this as root once, or install sudo" >&2
+      exit 1
+    fi
+    sudo=(sudo)
+  fi
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
@@ -39,8 +50,24 @@ configure() {  # configure <build dir> [cmake options...]
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
 
-run_tests() {  # run_tests <build dir>
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 1200
+run_tests() {  # run_tests <build dir> [launcher...]
+  local dir=$1
+  shift
+  "$@" ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 1200
+}
+
+# The AddressSanitizer runtimes of gcc 12 and clang 14 crash or hang now and
+# then at start-up when the kernel randomizes mmap with 32 bits
+# (vm.mmap_rnd_bits=32), so sanitized programs (and the sanitized builds,
+# which run their table generators and list their tests) run with
+# address-space randomization off; where the host forbids that (some
+# container seccomp profiles) they run as they are.
+without_aslr() {  # without_aslr <command...>
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    setarch "$(uname -m)" -R "$@"
+  else
+    "$@"
+  fi
 }
 
 # Runs every fuzz target of <build dir> for <seconds> from a scratch copy of
@@ -55,7 +82,7 @@ run_fuzzers() {  # run_fuzzers <build dir> <seconds>
     mkdir -p "$work/$target"
     local seeds=()
     [ -d "tests/fuzz/corpus/$target" ] && seeds=("tests/fuzz/corpus/$target")
-    if "$dir/tests/fuzz/$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
+    if without_aslr "$dir/tests/fuzz/$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
         -artifact_prefix="$dir/fuzz-artifacts/$target-" "$work/$target" "${seeds[@]}" \
         >"$work/$target.log" 2>&1; then
       echo "fuzz $target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$') runs, ok"
@@ -91,8 +118,8 @@ case "${1:-}" in
     # compile time of -O2 -g.
     configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZC_SANITIZE=ON -DZC_BUILD_BENCH=OFF \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
-    cmake --build build-asan -j "$jobs"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+    without_aslr cmake --build build-asan -j "$jobs"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan without_aslr
     ;;
   clang)
     ensure_packages
@@ -107,8 +134,8 @@ case "${1:-}" in
     CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZC_FUZZ=ON \
       -DZC_BUILD_TESTS=OFF -DZC_BUILD_BENCH=OFF \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
-    cmake --build build-fuzz -j "$jobs" --target fuzz_targets
-    run_tests build-fuzz  # every seed once
+    without_aslr cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+    run_tests build-fuzz without_aslr  # every seed once
     run_fuzzers build-fuzz "${2:-5}"
     ;;
   bench)
