@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,8 +15,11 @@ namespace {
 
 std::string scratch_dir() {
   static const std::string dir = [] {
-    const char *base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string d = std::string(base) + "/zc_fuzz_speck_" + std::to_string(::getpid());
+    // Memory-backed where there is /dev/shm (the fuzzer writes files at a
+    // high rate), else the temporary directory (TMPDIR when set).
+    const std::string base = ::access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm")
+                                                             : std::filesystem::temp_directory_path().string();
+    std::string d = base + "/zc_fuzz_speck_" + std::to_string(::getpid());
     ::mkdir(d.c_str(), 0700);
     return d;
   }();
