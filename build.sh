@@ -59,16 +59,11 @@ run_tests() {  # run_tests <build dir> [launcher...]
 # The AddressSanitizer runtimes of gcc 12 and clang 14 crash or hang now and
 # then at start-up when the kernel randomizes mmap with 32 bits
 # (vm.mmap_rnd_bits=32), so sanitized programs (and the sanitized builds,
-# which run their table generators and list their tests) run with
-# address-space randomization off; where the host forbids that (some
-# container seccomp profiles) they run as they are.
-without_aslr() {  # without_aslr <command...>
-  if setarch "$(uname -m)" -R true 2>/dev/null; then
-    setarch "$(uname -m)" -R "$@"
-  else
-    "$@"
-  fi
-}
+# which run their table generators and list their tests) start through
+# "${aslr_off[@]}", with address-space randomization off; where the host
+# forbids that (some container seccomp profiles) they run as they are.
+aslr_off=()
+setarch "$(uname -m)" -R true 2>/dev/null && aslr_off=(setarch "$(uname -m)" -R)
 
 # Runs every fuzz target of <build dir> for <seconds> from a scratch copy of
 # its seed corpus (the committed seeds stay as they are); a crash, a failed
@@ -82,7 +77,7 @@ run_fuzzers() {  # run_fuzzers <build dir> <seconds>
     mkdir -p "$work/$target"
     local seeds=()
     [ -d "tests/fuzz/corpus/$target" ] && seeds=("tests/fuzz/corpus/$target")
-    if without_aslr "$dir/tests/fuzz/$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
+    if "${aslr_off[@]}" "$dir/tests/fuzz/$target" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
         -artifact_prefix="$dir/fuzz-artifacts/$target-" "$work/$target" "${seeds[@]}" \
         >"$work/$target.log" 2>&1; then
       echo "fuzz $target: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target.log" | grep -o '[0-9]*$') runs, ok"
@@ -118,8 +113,8 @@ case "${1:-}" in
     # compile time of -O2 -g.
     configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZC_SANITIZE=ON -DZC_BUILD_BENCH=OFF \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
-    without_aslr cmake --build build-asan -j "$jobs"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan without_aslr
+    "${aslr_off[@]}" cmake --build build-asan -j "$jobs"
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan "${aslr_off[@]}"
     ;;
   clang)
     ensure_packages
@@ -134,8 +129,8 @@ case "${1:-}" in
     CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZC_FUZZ=ON \
       -DZC_BUILD_TESTS=OFF -DZC_BUILD_BENCH=OFF \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
-    without_aslr cmake --build build-fuzz -j "$jobs" --target fuzz_targets
-    run_tests build-fuzz without_aslr  # every seed once
+    "${aslr_off[@]}" cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+    run_tests build-fuzz "${aslr_off[@]}"  # every seed once
     run_fuzzers build-fuzz "${2:-5}"
     ;;
   bench)

@@ -293,7 +293,7 @@ void *exponentiate(void *arg) {
 }
 
 TEST(ExpMod, FourKilobitExponentiationFitsA64KiBStack) {
-#if defined(__SANITIZE_ADDRESS__)
+#if ZT_ADDRESS_SANITIZER
   // AddressSanitizer surrounds every local array with red zones, several
   // times the plain frame sizes; give it room in proportion.
   constexpr std::size_t kStack = 16 * 64 * 1024;
