@@ -63,8 +63,8 @@ void ExpectVaultra(F &&f, std::int32_t code, const std::u16string &message = {})
 }
 
 // zt::python_lines with hashlib, hmac, pattern(n) and enc(d, f) loaded.
-inline std::vector<std::string> Oracle(const std::string &body) {
-  return zt::python_lines(std::string(kPyPattern) + kPyEnc + "import hashlib, hmac\n" + body);
+inline std::vector<std::string> Oracle(const std::string &body, const std::vector<std::string> &args = {}) {
+  return zt::python_lines(std::string(kPyPattern) + kPyEnc + "import hashlib, hmac\n" + body, args);
 }
 
 // A component result as enc() prints it: raw output (one character per

@@ -28,7 +28,7 @@ const std::u16string kSha2Sizes = u"With SHA2, the PBKDF2 hashSizeBits parameter
 const std::u16string kSha3Sizes = u"With SHA3, the PBKDF2 hashSizeBits parameters should be a multiple of 8!";
 
 std::vector<std::string> KdfOracle(const std::string &body) {
-  return ct::Oracle(std::string("exec(open('") + ZC_TEST_DATA_DIR + "/pbkdf2_oracle.py').read())\n" + body);
+  return ct::Oracle("import sys\nexec(open(sys.argv[1]).read())\n" + body, {ZC_TEST_DATA_DIR "/pbkdf2_oracle.py"});
 }
 
 // --------------------------------------------------------------- the older PBKDF2

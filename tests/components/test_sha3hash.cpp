@@ -25,9 +25,8 @@ using zarn::TUnicode;
 
 // Runs Python with hashlib, hmac, base64 and the SP 800-185 model loaded.
 std::vector<std::string> Oracle(const std::string &body) {
-  const std::string prelude = std::string("exec(open('") + ZC_TEST_DATA_DIR +
-                              "/sp800185_oracle.py').read())\nimport hashlib, hmac, base64\n";
-  return zt::python_lines(prelude + body);
+  return zt::python_lines("import sys\nexec(open(sys.argv[1]).read())\nimport hashlib, hmac, base64\n" + body,
+                          {ZC_TEST_DATA_DIR "/sp800185_oracle.py"});
 }
 
 TSHA3Hash Sha(std::int32_t bits) { return TSHA3Hash(bits, TConvertType::hexa, TUnicode::yesUni); }

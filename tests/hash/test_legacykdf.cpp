@@ -23,7 +23,7 @@ Bytes Pattern(std::size_t n, unsigned mul) {
 using zt::py_bytes;
 
 std::vector<std::string> Oracle(const std::string &body) {
-  return zt::python_lines(std::string("exec(open('") + ZC_TEST_DATA_DIR + "/pbkdf2_oracle.py').read())\n" + body);
+  return zt::python_lines("import sys\nexec(open(sys.argv[1]).read())\n" + body, {ZC_TEST_DATA_DIR "/pbkdf2_oracle.py"});
 }
 
 std::string Text(const Bytes &b) { return std::string(b.begin(), b.end()); }

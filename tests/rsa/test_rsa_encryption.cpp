@@ -319,13 +319,15 @@ TEST(RsaEncryption, InteroperatesWithPythonCryptography) {
   const auto lines = zt::python_lines(
       "from cryptography.hazmat.primitives import serialization, hashes\n"
       "from cryptography.hazmat.primitives.asymmetric import padding\n"
-      "k=serialization.load_pem_private_key(open('" + pem + "','rb').read(),None)\n"
+      "import sys\n"
+      "k=serialization.load_pem_private_key(open(sys.argv[1],'rb').read(),None)\n"
       "o=padding.OAEP(mgf=padding.MGF1(hashes.SHA384()),algorithm=hashes.SHA384(),label=b'py')\n"
       "print(k.decrypt(" + zt::py_bytes(rt::reversed(oaep)) + ",o).hex())\n"
       "print(k.decrypt(" + zt::py_bytes(rt::reversed(v15)) + ",padding.PKCS1v15()).hex())\n"
       "m=" + zt::py_bytes(rt::reversed(msg)) + "\n"
       "print(k.public_key().encrypt(m,o).hex())\n"
-      "print(k.public_key().encrypt(m,padding.PKCS1v15()).hex())\n");
+      "print(k.public_key().encrypt(m,padding.PKCS1v15()).hex())\n",
+      {pem});
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], zt::hex(rt::reversed(msg)));
   EXPECT_EQ(lines[1], zt::hex(rt::reversed(msg)));

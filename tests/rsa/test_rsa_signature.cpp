@@ -196,13 +196,15 @@ TEST(RsaSignature, InteroperatesWithPythonCryptography) {
   const auto lines = zt::python_lines(
       "from cryptography.hazmat.primitives import serialization, hashes\n"
       "from cryptography.hazmat.primitives.asymmetric import padding\n"
-      "k=serialization.load_pem_private_key(open('" + pem + "','rb').read(),None)\n"
+      "import sys\n"
+      "k=serialization.load_pem_private_key(open(sys.argv[1],'rb').read(),None)\n"
       "m=" + zt::py_bytes(rt::reversed(msg)) + "\n"
       "p=padding.PSS(mgf=padding.MGF1(hashes.SHA256()),salt_length=32)\n"
       "k.public_key().verify(" + zt::py_bytes(rt::reversed(pss)) + ",m,p,hashes.SHA256())\n"
       "k.public_key().verify(" + zt::py_bytes(rt::reversed(v15)) + ",m,padding.PKCS1v15(),hashes.SHA384())\n"
       "print('ok')\n"
-      "print(k.sign(m,p,hashes.SHA256()).hex())\n");
+      "print(k.sign(m,p,hashes.SHA256()).hex())\n",
+      {pem});
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "ok");
   EXPECT_EQ(verify_ours(key, msg, rt::reversed(zt::unhex(lines[1])), true, SHA_256, 32), 0);

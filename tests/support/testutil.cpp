@@ -79,10 +79,12 @@ std::string shell_quote(std::string_view text) {
   return out;
 }
 
-std::string python(const std::string &program) {
+std::string python(const std::string &program, const std::vector<std::string> &args) {
   TempDir dir;
   const std::string script = dir.write("oracle.py", bytes_of(program));
-  std::string out = run("/usr/bin/python3 " + shell_quote(script));
+  std::string command = "/usr/bin/python3 " + shell_quote(script);
+  for (const std::string &arg : args) command += " " + shell_quote(arg);
+  std::string out = run(command);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }

@@ -37,13 +37,18 @@ std::string run(const std::string &command);
 // The text as one shell word, whatever it holds (spaces, quotes, $): every
 // path that goes into a command for run() passes through here.
 std::string shell_quote(std::string_view text);
-// Runs a Python 3 program (given as its source text) and returns its
-// standard output with the trailing newline removed.
-std::string python(const std::string &program);
+// Runs a Python 3 program (given as its source text) with `args` as its
+// sys.argv[1:] and returns its standard output with the trailing newline
+// removed. Paths reach the program this way, as data: spelled inside its
+// text they would have to survive Python's quoting (a quote in a directory
+// name ends the literal).
+std::string python(const std::string &program, const std::vector<std::string> &args = {});
 // The lines of a text, without their newlines.
 std::vector<std::string> lines(const std::string &text);
-// The output of python(program), line by line.
-inline std::vector<std::string> python_lines(const std::string &program) { return lines(python(program)); }
+// The output of python(program, args), line by line.
+inline std::vector<std::string> python_lines(const std::string &program, const std::vector<std::string> &args = {}) {
+  return lines(python(program, args));
+}
 // A Python expression for the bytes b.
 inline std::string py_bytes(const Bytes &b) { return "bytes.fromhex('" + hex(b) + "')"; }
 
