@@ -114,6 +114,11 @@ TEST(RandomDevice, GathersPiecesAcrossInterruptedReads) {
   zt::TempDir dir;
   const std::string fifo = dir.file("fifo");
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  // The reader's descriptor is known by the FIFO's device and inode: the
+  // link text under /proc/self/fd is the resolved path, which differs from
+  // ours when TMPDIR is reached through a symbolic link.
+  struct stat fifo_st;
+  ASSERT_EQ(0, stat(fifo.c_str(), &fifo_st));
 
   struct sigaction sa = {}, old_sa;
   sa.sa_handler = count_alarm;
@@ -140,9 +145,9 @@ TEST(RandomDevice, GathersPiecesAcrossInterruptedReads) {
     for (int attempt = 0; attempt < 10000 && !found; ++attempt) {
       for (int i = 0; i < 1024 && !found; ++i) {
         if (i == fd) continue;
-        char link[256] = {};
-        if (readlink(("/proc/self/fd/" + std::to_string(i)).c_str(), link, sizeof link - 1) < 0) continue;
-        if (fifo != link) continue;
+        struct stat st;
+        if (stat(("/proc/self/fd/" + std::to_string(i)).c_str(), &st) != 0) continue;
+        if (st.st_dev != fifo_st.st_dev || st.st_ino != fifo_st.st_ino) continue;
         std::ifstream info("/proc/self/fdinfo/" + std::to_string(i));
         std::string key;
         unsigned long flags = 0;
