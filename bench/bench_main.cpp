@@ -12,12 +12,23 @@
 
 namespace {
 
+// Whether a run ended without a time to read: Google Benchmark 1.8 replaced
+// the flag error_occurred (1.7, Debian 12) with the field skipped (an error
+// or a skip with a message; 1.9 in Debian 13).
+template <class Run>
+bool without_time(const Run &r) {
+  if constexpr (requires { r.skipped; })
+    return r.skipped != decltype(r.skipped){};
+  else
+    return r.error_occurred;
+}
+
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run> &runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &r : runs) {
-      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      if (r.run_type != Run::RT_Iteration || without_time(r)) continue;
       times_[r.benchmark_name()] = r.GetAdjustedRealTime();
     }
   }
