@@ -12,11 +12,15 @@
 int main(int argc, char **argv) {
   const char *mode = argc > 1 ? argv[1] : "";
   // n (2: the program and its mode) stands in for constants, so the compiler
-  // can neither fold the faults away nor see the heap block's size (UBSan's
-  // object-size check would then report the overflow before AddressSanitizer).
+  // cannot fold the faults away.
   const int n = argc;
   if (std::strcmp(mode, "heap-overflow") == 0) {
     auto *p = static_cast<volatile char *>(std::malloc(static_cast<std::size_t>(14 + n)));
+    // The pointer leaves through an empty asm statement, so the compiler no
+    // longer knows which block it points into. Otherwise UBSan's object-size
+    // check reports the store before AddressSanitizer does: gcc 14 sizes the
+    // block at run time (14 + n) through its dynamic object size.
+    asm volatile("" : "+r"(p));
     p[14 + n] = 1;
     std::free(const_cast<char *>(p));
   } else if (std::strcmp(mode, "signed-overflow") == 0) {
