@@ -9,6 +9,16 @@
 // mask_* helpers below, never a bool that the compiler could turn back into a
 // branch.
 //
+// Constant time here is a property of the source, not of one compiler's
+// output: the CT code never forms a carry or a mask by comparing values
+// (`s < x`, `a == b`, the top bit of a 128-bit difference), which gcc and
+// clang are free to lower into a jump and, depending on the version, do.
+// Carries and borrows come from add_carry / sub_borrow (the carry-flag
+// instructions), or from the carry-flag assembly of Column; every mask goes
+// through opaque(), so the optimiser never knows it is 0 or all ones. A
+// product plus one or two limbs is formed in 128 bits as it is: it cannot
+// overflow, and its high half takes the carries without a test.
+//
 // Aliasing: unless a function says otherwise, r may be any of its inputs;
 // the loops read limb i of every input before they write limb i of r.
 //
@@ -24,6 +34,8 @@
 #include <x86intrin.h>
 #endif
 
+#include "base/secure.h"
+
 namespace zc::limbs {
 
 using Limb = std::uint64_t;
@@ -36,13 +48,11 @@ inline Limb hi(Wide x) noexcept { return static_cast<Limb>(x >> 64); }
 
 // ---- Masks (CT) -------------------------------------------------------------
 
-// Hides x from the optimiser. Applied to every mask made or taken here: a
-// compiler that knows a value is 0 or all ones may turn `b & mask` back into
-// a branch (skip the load when the mask is 0), which clang does.
-inline Limb opaque(Limb x) noexcept {
-  __asm__("" : "+r"(x));
-  return x;
-}
+// Hides x from the optimiser (the shared value barrier). Applied to every
+// mask made or taken here: a compiler that knows a value is 0 or all ones
+// may turn `b & mask` back into a branch (skip the load when the mask is 0),
+// which clang does.
+inline Limb opaque(Limb x) noexcept { return ct_value_barrier(x); }
 
 // All ones when x != 0, else 0.
 inline Limb mask_nonzero(Limb x) noexcept {
@@ -55,10 +65,6 @@ inline Limb mask_zero(Limb x) noexcept { return opaque(~mask_nonzero(x)); }
 inline Limb mask_bit(Limb bit) noexcept { return opaque(0 - opaque(bit)); }
 // All ones when a == b, else 0.
 inline Limb mask_eq(Limb a, Limb b) noexcept { return mask_zero(a ^ b); }
-// All ones when a < b, else 0 (the borrow of a - b).
-inline Limb mask_lt(Limb a, Limb b) noexcept {
-  return opaque(0 - static_cast<Limb>((Wide{opaque(a)} - b) >> 127));
-}
 // a when mask is set, else b.
 inline Limb select(Limb mask, Limb a, Limb b) noexcept { return b ^ ((a ^ b) & opaque(mask)); }
 
@@ -160,6 +166,12 @@ inline Limb sub_borrow(Limb a, Limb b, Limb borrow, Limb *out) noexcept {
 #endif
 }
 
+// All ones when a < b, else 0 (the borrow of a - b). CT.
+inline Limb mask_lt(Limb a, Limb b) noexcept {
+  Limb unused;
+  return mask_bit(sub_borrow(a, b, 0, &unused));
+}
+
 // r := a + b; returns the carry (0 or 1). CT.
 inline Limb add_n(Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept {
   Limb c = 0;
@@ -174,20 +186,12 @@ inline Limb sub_n(Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept
 }
 // r := a + c over all n limbs; returns the carry. CT.
 inline Limb add_1(Limb *r, const Limb *a, std::size_t n, Limb c) noexcept {
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide s = Wide{a[i]} + c;
-    r[i] = lo(s);
-    c = hi(s);
-  }
+  for (std::size_t i = 0; i < n; ++i) c = add_carry(a[i], c, 0, &r[i]);
   return c;
 }
 // r := a - c over all n limbs; returns the borrow. CT.
 inline Limb sub_1(Limb *r, const Limb *a, std::size_t n, Limb c) noexcept {
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide d = Wide{a[i]} - c;
-    r[i] = lo(d);
-    c = hi(d) & 1;
-  }
+  for (std::size_t i = 0; i < n; ++i) c = sub_borrow(a[i], c, 0, &r[i]);
   return c;
 }
 // r := a + (b & mask); returns the carry. CT.
@@ -266,9 +270,8 @@ inline Limb submul_1(Limb *r, const Limb *a, std::size_t n, Limb b) noexcept {
   Limb c = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Wide p = Wide{a[i]} * b + c;
-    const Wide d = Wide{r[i]} - lo(p);
-    r[i] = lo(d);
-    c = hi(p) + (hi(d) & 1);
+    // hi(p) <= 2^64 - 2, so adding the borrow cannot wrap.
+    c = hi(p) + sub_borrow(r[i], lo(p), 0, &r[i]);
   }
   return c;
 }
@@ -277,6 +280,17 @@ inline Limb submul_1(Limb *r, const Limb *a, std::size_t n, Limb b) noexcept {
 inline void mul_schoolbook(Limb *r, const Limb *a, std::size_t na, const Limb *b, std::size_t nb) noexcept {
   r[na] = mul_1(r, a, na, b[0]);
   for (std::size_t i = 1; i < nb; ++i) r[na + i] = addmul_1(r + i, a, na, b[i]);
+}
+
+// r[0..2n) += the squares a[i]^2 at limbs 2i, 2i + 1 (the diagonal of a
+// square whose doubled cross products r holds; the sum fits 2n limbs). CT.
+inline void add_diagonal(Limb *r, const Limb *a, std::size_t n) noexcept {
+  Limb c = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Wide sq = Wide{a[i]} * a[i];
+    c = add_carry(r[2 * i], lo(sq), c, &r[2 * i]);
+    c = add_carry(r[2 * i + 1], hi(sq), c, &r[2 * i + 1]);
+  }
 }
 
 // r[0..2n) := a^2: each cross product once, doubled, plus the diagonal; r
@@ -290,15 +304,7 @@ inline void sqr_schoolbook(Limb *r, const Limb *a, std::size_t n) noexcept {
     r[i] = (x << 1) | top;
     top = x >> 63;
   }
-  Limb c = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide sq = Wide{a[i]} * a[i];
-    Wide s = Wide{r[2 * i]} + lo(sq) + c;
-    r[2 * i] = lo(s);
-    s = Wide{r[2 * i + 1]} + hi(sq) + hi(s);
-    r[2 * i + 1] = lo(s);
-    c = hi(s);
-  }
+  add_diagonal(r, a, n);
 }
 
 // ---- General products (limbs.cpp) ------------------------------------------
@@ -383,9 +389,7 @@ inline void redc_n(Limb *r, Limb *t, const Limb *m, Limb minv, std::size_t n) no
   Limb pending = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Limb c = addmul_1(t + i, m, n, t[i] * minv);
-    const Wide s = Wide{t[i + n]} + c + pending;
-    t[i + n] = lo(s);
-    pending = hi(s);
+    pending = add_carry(t[i + n], c, pending, &t[i + n]);
   }
   sub_if_not_below(r, t + n, pending, m, n);
 }
@@ -402,9 +406,7 @@ inline void mont_mul_n(Limb *r, const Limb *a, const Limb *b, const Limb *m, Lim
   zero_n(t, n + 2);
   for (std::size_t i = 0; i < n; ++i) {
     Limb c = addmul_1(t, a, n, b[i]);
-    Wide s = Wide{t[n]} + c;
-    t[n] = lo(s);
-    t[n + 1] = hi(s);
+    t[n + 1] = add_carry(t[n], c, 0, &t[n]);
     const Limb u = t[0] * minv;
     // t + u * m is divisible by 2^64: add it and drop the low limb.
     Wide acc = Wide{u} * m[0] + t[0];
@@ -414,9 +416,9 @@ inline void mont_mul_n(Limb *r, const Limb *a, const Limb *b, const Limb *m, Lim
       t[j - 1] = lo(acc);
       c = hi(acc);
     }
-    s = Wide{t[n]} + c;
-    t[n - 1] = lo(s);
-    t[n] = t[n + 1] + hi(s);
+    // The accumulator stays below 2m < 2^(64n + 1): t[n + 1] plus the carry
+    // is at most 1.
+    t[n] = t[n + 1] + add_carry(t[n], c, 0, &t[n - 1]);
   }
   sub_if_not_below(r, t, t[n], m, n);
 }
@@ -460,18 +462,13 @@ struct Column {
   }
   void mac_folded(Limb x, Limb y) noexcept {
     const Wide p = Wide{x} * y;
-    const Wide s = ((Wide{c1} << 64) | c0) + p;
-    c2 += s < p;
-    c0 = lo(s);
-    c1 = hi(s);
+    const Limb k = add_carry(c0, lo(p), 0, &c0);
+    add_carry(c2, 0, add_carry(c1, hi(p), k, &c1), &c2);
   }
   // += d
   void add(const Column &d) noexcept {
-    const Wide d01 = (Wide{d.c1} << 64) | d.c0;
-    const Wide s = ((Wide{c1} << 64) | c0) + d01;
-    c2 += d.c2 + (s < d01);
-    c0 = lo(s);
-    c1 = hi(s);
+    const Limb k = add_carry(c0, d.c0, 0, &c0);
+    add_carry(c2, d.c2, add_carry(c1, d.c1, k, &c1), &c2);
   }
   // += 2 * d (a column of cross products counted once)
   void add_twice(const Column &d) noexcept {
@@ -503,66 +500,31 @@ inline void sqr_column(Column &c, const Limb *a, std::size_t i) noexcept {
   if (i % 2 == 0) c.mac(a[i / 2], a[i / 2]);
 }
 
-// The plain products: column k sums a[i]*b[k-i] into a 128-bit accumulator
-// with a third limb for its overflow, then moves on one limb (in this form
-// the compiler keeps the sums in registers better than with the two sums
-// of the Montgomery forms below, which pay off once the reduction's products
-// join the columns).
-
-// r[0..2n) := a * b; r must not overlap a or b. CT.
+// r[0..2n) := a * b, column by column in one running sum; r must not
+// overlap a or b. CT.
 template <std::size_t n>
 inline void mul_comba(Limb *r, const Limb *a, const Limb *b) noexcept {
-  Wide acc = 0;
-  Limb over = 0;
-#pragma GCC unroll 32
+  Column c;
+  ZC_UNROLL
   for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
-    const std::size_t first = k < n ? 0 : k - n + 1;
-    const std::size_t last = k < n ? k : n - 1;
-#pragma GCC unroll 32
-    for (std::size_t i = first; i <= last; ++i) {
-      const Wide p = Wide{a[i]} * b[k - i];
-      acc += p;
-      over += static_cast<Limb>(acc < p);
-    }
-    r[k] = static_cast<Limb>(acc);
-    acc = (acc >> 64) | (Wide{over} << 64);
-    over = 0;
+    ZC_UNROLL
+    for (std::size_t i = k < n ? 0 : k - n + 1; i <= k && i < n; ++i) c.mac(a[i], b[k - i]);
+    r[k] = c.shift();
   }
-  r[2 * n - 1] = static_cast<Limb>(acc);
+  r[2 * n - 1] = c.c0;
 }
 
 // r[0..2n) := a^2: per column the cross products once, doubled, plus the
 // square on the diagonal; r must not overlap a. CT.
 template <std::size_t n>
 inline void sqr_comba(Limb *r, const Limb *a) noexcept {
-  Wide acc = 0;
-  Limb over = 0;
-#pragma GCC unroll 32
+  Column c;
+  ZC_UNROLL
   for (std::size_t k = 0; k + 1 < 2 * n; ++k) {
-    const std::size_t first = k < n ? 0 : k - n + 1;
-    const std::size_t last = (k + 1) / 2;  // cross products a[i]*a[k-i] with i < k - i
-    Wide cross = 0;
-    Limb cross_over = 0;
-#pragma GCC unroll 32
-    for (std::size_t i = first; i < last; ++i) {
-      const Wide p = Wide{a[i]} * a[k - i];
-      cross += p;
-      cross_over += static_cast<Limb>(cross < p);
-    }
-    cross_over = (cross_over << 1) | static_cast<Limb>(cross >> 127);
-    cross <<= 1;
-    if (k % 2 == 0) {  // k is a loop constant once unrolled: no data-dependent branch
-      const Wide p = Wide{a[k / 2]} * a[k / 2];
-      cross += p;
-      cross_over += static_cast<Limb>(cross < p);
-    }
-    acc += cross;
-    over += cross_over + static_cast<Limb>(acc < cross);
-    r[k] = static_cast<Limb>(acc);
-    acc = (acc >> 64) | (Wide{over} << 64);
-    over = 0;
+    sqr_column<n>(c, a, k);
+    r[k] = c.shift();
   }
-  r[2 * n - 1] = static_cast<Limb>(acc);
+  r[2 * n - 1] = c.c0;
 }
 
 // The Montgomery reduction interleaved with the columns: in column i < n the
@@ -635,9 +597,7 @@ template <std::size_t n>
       t[i + j] = lo(s);
       c = hi(s);
     }
-    const Wide s = Wide{t[i + n]} + c + pending;
-    t[i + n] = lo(s);
-    pending = hi(s);
+    pending = add_carry(t[i + n], c, pending, &t[i + n]);
   }
   sub_if_not_below(r, t + n, pending, m, n);
   wipe_n(t, 2 * n);

@@ -65,9 +65,8 @@ void mont_mul(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv, s
   for (std::size_t i = 0; i < n; ++i) {
     const Limb c1 = addmul_1(t + i, a, n, b[i]);
     const Limb c2 = addmul_1(t + i, m, n, t[i] * minv);
-    const Wide s = Wide{t[i + n]} + c1 + c2;
-    t[i + n] = lo(s);
-    t[i + n + 1] = hi(s);
+    const Limb k1 = add_carry(t[i + n], c1, 0, &t[i + n]);
+    t[i + n + 1] = k1 + add_carry(t[i + n], c2, 0, &t[i + n]);
   }
   sub_if_not_below(r, t + n, t[2 * n], m, n);
 }
@@ -83,21 +82,11 @@ void mont_sqr(Limb *r, const Limb *a, const Limb *m, Limb minv, std::size_t n, L
     t[j] = (x << 1) | top;
     top = x >> 63;
   }
-  Limb c = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide p = Wide{a[i]} * a[i];
-    Wide s = Wide{t[2 * i]} + lo(p) + c;
-    t[2 * i] = lo(s);
-    s = Wide{t[2 * i + 1]} + hi(p) + hi(s);
-    t[2 * i + 1] = lo(s);
-    c = hi(s);
-  }
+  add_diagonal(t, a, n);
   Limb pending = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Limb cr = addmul_1(t + i, m, n, t[i] * minv);
-    const Wide s = Wide{t[i + n]} + cr + pending;
-    t[i + n] = lo(s);
-    pending = hi(s);
+    pending = add_carry(t[i + n], cr, pending, &t[i + n]);
   }
   sub_if_not_below(r, t + n, pending, m, n);
 }

@@ -174,7 +174,9 @@ ZC_IFMA_KERNEL void amm(Limb *r, const Limb *a, const Limb *b, const Limb *m, Li
     const Limb base = static_cast<Limb>(_mm_extract_epi64(low, 1));
     const Limb x = z0 + ((a0 * bi) & kMask52);
     const Limb u = (x * k0) & kMask52;
-    const Limb carry = (x >> 52) + (((x & kMask52) + kMask52) >> 52);
+    // One more unless the low 52 bits are zero, by an addition whose top
+    // bit says so (the barrier keeps it from becoming a compare).
+    const Limb carry = (x >> 52) + (limbs::opaque((x & kMask52) + kMask52) >> 52);
     const Limb m0u_high = static_cast<Limb>((Wide{m0} * u) >> 52);
     z0 = base + ((m1 * u) & kMask52) + m0u_high + carry;
     const __m512i U = _mm512_set1_epi64(static_cast<long long>(u));

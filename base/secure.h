@@ -37,10 +37,11 @@ inline W ct_value_barrier(W x) noexcept {
   return x;
 }
 
-// 0xFFFFFFFF when x != 0, else 0; no branch.
+// 0xFFFFFFFF when x != 0, else 0; no branch. The barriers on both sides keep
+// the optimiser from seeing a test for zero going in or a 0/1 coming out.
 inline std::uint32_t ct_mask_nonzero(std::uint32_t x) noexcept {
   x = ct_value_barrier(x);
-  return static_cast<std::uint32_t>(-static_cast<std::int32_t>((x | (0u - x)) >> 31));
+  return ct_value_barrier(static_cast<std::uint32_t>(-static_cast<std::int32_t>((x | (0u - x)) >> 31)));
 }
 
 // 0xFFFFFFFF when x == 0, else 0; no branch.
