@@ -21,7 +21,7 @@ cd "$(dirname "$0")"
 # constant-time harness's report filter.
 packages=(cmake ninja-build g++ pkg-config python3 python3-cryptography openssl coreutils util-linux mawk
           libgtest-dev libbenchmark-dev libssl-dev libgmp-dev libargon2-dev libcrypto++-dev
-          clang libclang-rt-14-dev valgrind libsodium-dev)
+          clang libclang-rt-dev valgrind libsodium-dev)
 
 ensure_packages() {
   local missing=()
