@@ -30,10 +30,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__x86_64__)
-#include <x86intrin.h>
-#endif
-
 #include "base/secure.h"
 
 namespace zc::limbs {
@@ -140,31 +136,9 @@ inline void select_entry(Limb *r, const Limb *table, std::size_t count, std::siz
 // ---- Addition and subtraction (CT) --------------------------------------------
 
 // *out := a + b + carry (carry 0 or 1); returns the carry out. CT.
-inline Limb add_carry(Limb a, Limb b, Limb carry, Limb *out) noexcept {
-#if defined(__x86_64__)
-  unsigned long long s;
-  const unsigned char c = _addcarry_u64(static_cast<unsigned char>(carry), a, b, &s);
-  *out = s;
-  return c;
-#else
-  const Wide s = Wide{a} + b + carry;
-  *out = lo(s);
-  return hi(s);
-#endif
-}
+inline Limb add_carry(Limb a, Limb b, Limb carry, Limb *out) noexcept { return ct_add_carry(a, b, carry, out); }
 // *out := a - b - borrow (borrow 0 or 1) mod 2^64; returns the borrow out. CT.
-inline Limb sub_borrow(Limb a, Limb b, Limb borrow, Limb *out) noexcept {
-#if defined(__x86_64__)
-  unsigned long long d;
-  const unsigned char c = _subborrow_u64(static_cast<unsigned char>(borrow), a, b, &d);
-  *out = d;
-  return c;
-#else
-  const Wide d = Wide{a} - b - borrow;
-  *out = lo(d);
-  return hi(d) & 1;
-#endif
-}
+inline Limb sub_borrow(Limb a, Limb b, Limb borrow, Limb *out) noexcept { return ct_sub_borrow(a, b, borrow, out); }
 
 // All ones when a < b, else 0 (the borrow of a - b). CT.
 inline Limb mask_lt(Limb a, Limb b) noexcept {

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
+
 namespace zc {
 
 // Zeroes n bytes in a way the optimiser cannot remove, even when the memory
@@ -35,6 +39,81 @@ inline W ct_value_barrier(W x) noexcept {
   static_assert(std::is_integral_v<W>);
   __asm__("" : "+r"(x));
   return x;
+}
+
+// Carries, borrows and masks for code on secret values, in 32- and 64-bit
+// words. Constant time must survive every compiler: a carry or a mask
+// formed by comparing values (`s < x`, `a == b`, `x != 0`, the top bit of a
+// wider difference) lets gcc or clang emit a jump, and they do, depending
+// on the version. So carries come from the carry-flag instructions (the
+// add-with-carry intrinsics), and masks are made here and kept behind
+// ct_value_barrier, which hides from the optimiser that they are 0 or all
+// ones. The 64-bit limb kernels (arith/limbs.h) build on the same.
+
+// *out := a + b + carry (carry 0 or 1); returns the carry out.
+inline std::uint32_t ct_add_carry(std::uint32_t a, std::uint32_t b, std::uint32_t carry, std::uint32_t *out) noexcept {
+#if defined(__x86_64__)
+  unsigned int s;
+  const unsigned char c = _addcarry_u32(static_cast<unsigned char>(carry), a, b, &s);
+  *out = s;
+  return c;
+#else
+  const std::uint64_t s = std::uint64_t{a} + b + carry;
+  *out = static_cast<std::uint32_t>(s);
+  return static_cast<std::uint32_t>(s >> 32);
+#endif
+}
+inline std::uint64_t ct_add_carry(std::uint64_t a, std::uint64_t b, std::uint64_t carry, std::uint64_t *out) noexcept {
+#if defined(__x86_64__)
+  unsigned long long s;
+  const unsigned char c = _addcarry_u64(static_cast<unsigned char>(carry), a, b, &s);
+  *out = s;
+  return c;
+#else
+  const unsigned __int128 s = static_cast<unsigned __int128>(a) + b + carry;
+  *out = static_cast<std::uint64_t>(s);
+  return static_cast<std::uint64_t>(s >> 64);
+#endif
+}
+// *out := a - b - borrow (borrow 0 or 1), wrapped; returns the borrow out.
+inline std::uint32_t ct_sub_borrow(std::uint32_t a, std::uint32_t b, std::uint32_t borrow, std::uint32_t *out) noexcept {
+#if defined(__x86_64__)
+  unsigned int d;
+  const unsigned char c = _subborrow_u32(static_cast<unsigned char>(borrow), a, b, &d);
+  *out = d;
+  return c;
+#else
+  const std::uint64_t d = std::uint64_t{a} - b - borrow;
+  *out = static_cast<std::uint32_t>(d);
+  return static_cast<std::uint32_t>(d >> 63);
+#endif
+}
+inline std::uint64_t ct_sub_borrow(std::uint64_t a, std::uint64_t b, std::uint64_t borrow, std::uint64_t *out) noexcept {
+#if defined(__x86_64__)
+  unsigned long long d;
+  const unsigned char c = _subborrow_u64(static_cast<unsigned char>(borrow), a, b, &d);
+  *out = d;
+  return c;
+#else
+  const unsigned __int128 d = static_cast<unsigned __int128>(a) - b - borrow;
+  *out = static_cast<std::uint64_t>(d);
+  return static_cast<std::uint64_t>(d >> 127);
+#endif
+}
+
+// All ones when bit (0 or 1) is 1, else 0.
+template <class W>
+inline W ct_mask_bit(W bit) noexcept {
+  static_assert(std::is_unsigned_v<W>);
+  return ct_value_barrier(static_cast<W>(W{0} - ct_value_barrier(bit)));
+}
+
+// All ones when a < b, else 0: the borrow of a - b.
+template <class W>
+inline W ct_mask_lt(W a, W b) noexcept {
+  static_assert(std::is_same_v<W, std::uint32_t> || std::is_same_v<W, std::uint64_t>);
+  W unused;
+  return ct_mask_bit(ct_sub_borrow(a, b, W{0}, &unused));
 }
 
 // 0xFFFFFFFF when x != 0, else 0; no branch. The barriers on both sides keep
