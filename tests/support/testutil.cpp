@@ -83,7 +83,7 @@ std::string python(const std::string &program, const std::vector<std::string> &a
   TempDir dir;
   const std::string script = dir.write("oracle.py", bytes_of(program));
   std::string command = "/usr/bin/python3 " + shell_quote(script);
-  for (const std::string &arg : args) command += " " + shell_quote(arg);
+  for (const std::string &arg : args) command.append(" ").append(shell_quote(arg));
   std::string out = run(command);
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
