@@ -459,9 +459,11 @@ struct Column {
   }
 };
 
-// The products of a column alternate between two sums, so that two carry
-// chains run side by side; the second joins the first when the column ends.
-#define ZC_COLUMN_OF(j, c, d) (((j) & 1) != 0 ? (d) : (c))
+// In the Montgomery forms the products of a column go to two sums, the even
+// indices to one and the odd to the other, so that two carry chains run side
+// by side; the second joins the first when the column ends. (Two loops, not
+// one loop choosing its sum: a sum picked by a condition keeps both in
+// memory, and the stores and reloads cost more than the second chain gains.)
 
 // The column i of a^2: the cross products once, doubled, and the square of
 // the middle limb.
@@ -515,7 +517,9 @@ inline void mont_reduce_columns(Limb *r, const Limb *m, Limb minv, ColumnFn colu
     Column d;
     column(c, d, i);
     ZC_UNROLL
-    for (std::size_t j = 0; j < i; ++j) ZC_COLUMN_OF(j, c, d).mac(u[j], m[i - j]);
+    for (std::size_t j = 0; j < i; j += 2) c.mac(u[j], m[i - j]);
+    ZC_UNROLL
+    for (std::size_t j = 1; j < i; j += 2) d.mac(u[j], m[i - j]);
     c.add(d);
     u[i] = c.c0 * minv;
     c.mac(u[i], m[0]);
@@ -526,7 +530,9 @@ inline void mont_reduce_columns(Limb *r, const Limb *m, Limb minv, ColumnFn colu
     Column d;
     column(c, d, i);  // column 2n - 1: empty
     ZC_UNROLL
-    for (std::size_t j = i - n + 1; j < n; ++j) ZC_COLUMN_OF(j, c, d).mac(u[j], m[i - j]);
+    for (std::size_t j = i - n + 1; j < n; j += 2) c.mac(u[j], m[i - j]);
+    ZC_UNROLL
+    for (std::size_t j = i - n + 2; j < n; j += 2) d.mac(u[j], m[i - j]);
     c.add(d);
     if (i + 1 < 2 * n) t[i - n] = c.shift();
   }
@@ -542,7 +548,9 @@ template <std::size_t n>
 inline void mont_mul_comba(Limb *r, const Limb *a, const Limb *b, const Limb *m, Limb minv) noexcept {
   mont_reduce_columns<n>(r, m, minv, [a, b](Column &c, Column &d, std::size_t i) {
     ZC_UNROLL
-    for (std::size_t j = i < n ? 0 : i - n + 1; j <= i && j < n; ++j) ZC_COLUMN_OF(j, c, d).mac(a[j], b[i - j]);
+    for (std::size_t j = i < n ? 0 : i - n + 1; j <= i && j < n; j += 2) c.mac(a[j], b[i - j]);
+    ZC_UNROLL
+    for (std::size_t j = i < n ? 1 : i - n + 2; j <= i && j < n; j += 2) d.mac(a[j], b[i - j]);
   });
 }
 
@@ -577,7 +585,6 @@ template <std::size_t n>
   wipe_n(t, 2 * n);
 }
 
-#undef ZC_COLUMN_OF
 #undef ZC_UNROLL
 
 // ---- Fixed-count forms ------------------------------------------------------
