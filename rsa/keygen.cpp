@@ -42,14 +42,21 @@ constexpr std::size_t kL = kMaxModLimbs + 4;
   std::memcpy(s.value.e, c, n * sizeof(Limb));
   s.value.e[0] -= 1;  // c is odd
   ctx.pow_ct(s.value.b, a, s.value.e, n);
-  if (!is_one(s.value.b, n)) return false;
+  Limb one[kL] = {1};
+  // Both verdicts are public: a refused candidate is thrown away, and the
+  // one accepted is known to pass both tests. Only the verdicts are
+  // declassified, never the powers they are read from.
+  Limb fermat = limbs::eq_mask_n(s.value.b, one, n);
+  ct_declassify(&fermat, sizeof fermat);
+  if (fermat == 0) return false;
   // 2R < c.
   for (std::size_t i = n; i-- != 0;) s.value.e[i] = (R[i] << 1) | (i > 0 ? R[i - 1] >> 63 : 0);
   ctx.pow_ct(s.value.b, a, s.value.e, n);
-  Limb one[kL] = {1};
   // b = 0 is impossible once a^(c-1) = 1 (a is prime to c).
   sub_n(s.value.b, s.value.b, one, n);
-  return ct_inverse_odd(s.value.t, s.value.b, c, n) != 0;
+  Limb coprime = ct_inverse_odd(s.value.t, s.value.b, c, n);
+  ct_declassify(&coprime, sizeof coprime);
+  return coprime != 0;
 }
 
 // One level of the construction: a provable prime p of kk bits from the
@@ -225,7 +232,10 @@ std::int32_t key_set(std::uint32_t bits, const Outputs &out, bool x509, PrimeKin
   sub_n(w.qm1, w.ql, one, hl);
   mul_n(w.n, w.pl, hl, w.ql, hl);
   mul_n(w.phi, w.pm1, hl, w.qm1, hl);
-  if (ct_inverse_of_public(w.d, w.el, ne, w.phi, fl) == 0) return ZC_ERR_NOT_INVERTIBLE;
+  // Each inverse's verdict is public: its failure is the returned code.
+  Limb invertible = ct_inverse_of_public(w.d, w.el, ne, w.phi, fl);
+  ct_declassify(&invertible, sizeof invertible);
+  if (invertible == 0) return ZC_ERR_NOT_INVERTIBLE;
 
   limbs_to_le(out.n, k, w.n, fl);
   limbs_to_le(out.e, kPublicExponentBytes, w.el, ne);
@@ -239,7 +249,9 @@ std::int32_t key_set(std::uint32_t bits, const Outputs &out, bool x509, PrimeKin
   // q mod p by one masked subtraction (both have their two top bits set, so
   // q < 2p), then its inverse modulo the odd p.
   masked_sub_n(w.qr, w.ql, w.pl, hl, ~ct_less_mask(w.ql, w.pl, hl));
-  if (ct_inverse_odd(w.qinv, w.qr, w.pl, hl) == 0) return ZC_ERR_NOT_INVERTIBLE;
+  invertible = ct_inverse_odd(w.qinv, w.qr, w.pl, hl);
+  ct_declassify(&invertible, sizeof invertible);
+  if (invertible == 0) return ZC_ERR_NOT_INVERTIBLE;
   limbs_to_le(out.dp, hk, w.dp, hl);
   limbs_to_le(out.dq, hk, w.dq, hl);
   limbs_to_le(out.qinv, hk, w.qinv, hl);

@@ -114,14 +114,13 @@ int32_t GenerateIntegerFixedLength_rsa(intbase32 *a, uint32_t nbbitsmax) {
   if (!scratch.ok()) return ZC_ERR_RSA_NO_MEMORY;
   const int32_t rc = RandomUBuffer(nbbitsmax - 1, scratch.data());
   if (rc != 0) return rc;
-  // Bits beyond the record's capacity are dropped.
+  // Bits beyond the record's capacity are dropped. Each bit is written by
+  // mask: the drawn bits may make a secret number.
   const uint32_t capacity_bits = 32 * INTBASE32_WORDS;
   for (uint32_t i = 0; i + 1 < nbbitsmax && i < capacity_bits; ++i) {
     const uint32_t bit = 1u << (i % 32);
-    if (scratch.data()[i] & 1)
-      a->tab[i / 32] |= bit;
-    else
-      a->tab[i / 32] &= ~bit;
+    const uint32_t set = zc::ct_mask_bit<uint32_t>(scratch.data()[i] & 1u);
+    a->tab[i / 32] = (a->tab[i / 32] & ~bit) | (bit & set);
   }
   if (nbbitsmax - 1 < capacity_bits) a->tab[(nbbitsmax - 1) / 32] |= 1u << ((nbbitsmax - 1) % 32);
   return 0;
@@ -260,13 +259,15 @@ bool far_enough(const Limb *p, const Limb *q, std::size_t n, std::uint32_t g) no
   Limb d[kMaxModLimbs + 4], nd[kMaxModLimbs + 4], bound[kMaxModLimbs + 4] = {};
   const Limb borrow = sub_n(d, p, q, n);
   sub_n(nd, q, p, n);
-  const Limb neg = limb_mask(borrow);
-  for (std::size_t i = 0; i < n; ++i) d[i] = ct_select(neg, nd[i], d[i]);
+  limbs::cmov_n(d, nd, n, limbs::mask_bit(borrow));
   if (g / 64 >= n) return false;
   bound[g / 64] = Limb{1} << (g % 64);
-  const Limb far = ct_less_mask(bound, d, n);
+  Limb far = ct_less_mask(bound, d, n);
   secure_wipe(d, sizeof(d));
   secure_wipe(nd, sizeof(nd));
+  // The verdict is public: a pair too close is drawn again, and the pair
+  // kept is known to pass.
+  ct_declassify(&far, sizeof far);
   return far != 0;
 }
 

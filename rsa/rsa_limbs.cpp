@@ -73,29 +73,19 @@ bool is_one(const Limb *a, std::size_t n) noexcept {
 namespace {
 constexpr std::size_t kWork = mont::kMaxLimbs + 1;
 
-// r := (a - b) mod m for a, b < m, fixed time.
+// r := (a - b) mod m for a, b < m, fixed time: m is added back by mask when
+// the subtraction borrows.
 void mod_sub(Limb *r, const Limb *a, const Limb *b, const Limb *m, std::size_t n) noexcept {
   const Limb borrow = sub_n(r, a, b, n);
-  Limb carry = 0;
-  const Limb mask = limb_mask(borrow);
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide s = Wide{r[i]} + (m[i] & mask) + carry;
-    r[i] = static_cast<Limb>(s);
-    carry = static_cast<Limb>(s >> 64);
-  }
+  limbs::cnd_add_n(limbs::mask_bit(borrow), r, r, m, n);
 }
 
-// a := a / 2 mod m for a < m and odd m, fixed time.
+// a := a / 2 mod m for a < m and odd m, fixed time: an odd a takes m first
+// (making it even), and the carry of that sum becomes the top bit of the
+// half.
 void mod_half(Limb *a, const Limb *m, std::size_t n) noexcept {
-  const Limb mask = limb_mask(a[0]);
-  Limb carry = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Wide s = Wide{a[i]} + (m[i] & mask) + carry;
-    a[i] = static_cast<Limb>(s);
-    carry = static_cast<Limb>(s >> 64);
-  }
-  for (std::size_t i = 0; i + 1 < n; ++i) a[i] = (a[i] >> 1) | (a[i + 1] << 63);
-  a[n - 1] = (a[n - 1] >> 1) | (carry << 63);
+  const Limb carry = limbs::cnd_add_n(limbs::mask_bit(a[0] & 1), a, a, m, n);
+  limbs::shr_n(a, a, n, 1, carry);
 }
 }  // namespace
 
@@ -107,11 +97,10 @@ void ct_mod(Limb *r, const Limb *a, std::size_t na, const Limb *m, std::size_t n
   std::memcpy(mm, m, nm * sizeof(Limb));
   for (std::size_t bit = na * 64; bit-- != 0;) {
     const Limb in = (a[bit / 64] >> (bit % 64)) & 1;
-    for (std::size_t i = nm; i > 0; --i) acc[i] = (acc[i] << 1) | (acc[i - 1] >> 63);
-    acc[0] = (acc[0] << 1) | in;
+    limbs::shl_n(acc, acc, nm + 1, 1);
+    acc[0] |= in;
     const Limb borrow = sub_n(diff, acc, mm, nm + 1);
-    const Limb take = limb_mask(borrow ^ 1);
-    for (std::size_t i = 0; i <= nm; ++i) acc[i] = ct_select(take, diff[i], acc[i]);
+    limbs::cmov_n(acc, diff, nm + 1, limbs::mask_bit(borrow ^ 1));
   }
   std::memcpy(r, acc, nm * sizeof(Limb));
   secure_wipe(acc, sizeof(acc));
@@ -128,15 +117,16 @@ Limb ct_inverse_odd(Limb *r, const Limb *a, const Limb *m, std::size_t n) noexce
   std::memcpy(B, m, n * sizeof(Limb));
   std::fill(U + 1, U + n, Limb{0});
   for (std::size_t step = 0; step < 128 * n; ++step) {
-    const Limb odd = limb_mask(A[0]);
+    // Both masks come from the shared helpers, behind the value barrier:
+    // a mask the compiler knows to be 0 or all ones becomes a branch.
+    const Limb odd = limbs::mask_bit(A[0] & 1);
     const Limb swap = odd & ct_less_mask(A, B, n);
-    ct_swap(swap, A, B, n);
-    ct_swap(swap, U, V, n);
+    limbs::cswap_n(A, B, n, swap);
+    limbs::cswap_n(U, V, n, swap);
     masked_sub_n(A, A, B, n, odd);
     mod_sub(T, U, V, m, n);
-    for (std::size_t i = 0; i < n; ++i) U[i] = ct_select(odd, T[i], U[i]);
-    for (std::size_t i = 0; i + 1 < n; ++i) A[i] = (A[i] >> 1) | (A[i + 1] << 63);
-    A[n - 1] >>= 1;
+    limbs::cmov_n(U, T, n, odd);
+    limbs::shr_n(A, A, n, 1);
     mod_half(U, m, n);
   }
   Limb one[kWork] = {1};
@@ -161,18 +151,15 @@ Limb ct_inverse_of_public(Limb *d, const Limb *e, std::size_t ne, const Limb *ph
   Limb one[kWork] = {1};
   add_n(x, x, one, n);
   // Exact division by e modulo 2^(64n), limb by limb: q_i clears limb i.
-  Limb einv = e[0];
-  for (int i = 0; i < 6; ++i) einv *= 2 - e[0] * einv;
+  const Limb einv = 0 - limbs::neg_inverse(e[0]);
   for (std::size_t i = 0; i < n; ++i) {
     const Limb q = x[i] * einv;
     d[i] = q;
     Limb borrow = 0, carry = 0;
     for (std::size_t j = 0; i + j < n; ++j) {
       const Wide p = Wide{q} * (j < ne ? e[j] : 0) + carry;
-      carry = static_cast<Limb>(p >> 64);
-      const Wide s = Wide{x[i + j]} - static_cast<Limb>(p) - borrow;
-      x[i + j] = static_cast<Limb>(s);
-      borrow = static_cast<Limb>(s >> 64) & 1;
+      carry = limbs::hi(p);
+      borrow = limbs::sub_borrow(x[i + j], limbs::lo(p), borrow, &x[i + j]);
     }
   }
   secure_wipe(t, sizeof(t));
@@ -186,9 +173,12 @@ bool coprime_to_public(const Limb *a, std::size_t na, const Limb *e, std::size_t
   if (ne == 0 || (e[0] & 1) == 0) return false;  // gcd with an even or zero e is not 1 for the even a we test
   Limb t[kWork], y[kWork];
   ct_mod(t, a, na, e, ne);
-  const Limb ok = ct_inverse_odd(y, t, e, ne);
+  Limb ok = ct_inverse_odd(y, t, e, ne);
   secure_wipe(t, sizeof(t));
   secure_wipe(y, sizeof(y));
+  // The verdict is public: it decides whether a prime candidate is kept,
+  // and a rejected candidate is thrown away, a kept one known to pass.
+  ct_declassify(&ok, sizeof ok);
   return ok != 0;
 }
 
