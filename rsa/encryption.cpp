@@ -32,7 +32,11 @@ std::int32_t nonzero_random_octets(std::uint8_t *out, std::size_t n) noexcept {
       std::uint8_t v = 0x80;
       for (int j = 0; j < 7; ++j) v |= static_cast<std::uint8_t>((s[j] & 1) << j);
       const std::uint8_t b = s[7] & 1;
-      if (!(v == 0x80 && b == 1)) {
+      // The octet is secret; only whether this draw is thrown away may
+      // show, and a draw thrown away says nothing about the octet kept.
+      std::uint32_t redraw = ct_eq32(v, 0x80) & ct_eq32(b, 1);
+      ct_declassify(&redraw, sizeof redraw);
+      if (redraw == 0) {
         out[i] = static_cast<std::uint8_t>(v ^ (b << 7));
         break;
       }
@@ -112,12 +116,15 @@ std::int32_t v15_decode(const std::uint8_t *em, std::size_t k, std::uint8_t *out
     found |= zero;
   }
   // At least 8 octets of padding: the separator at index 10 or later.
-  good &= found & ~ct_lt32(sep, 10);
+  good &= found & ~ct_mask_lt(sep, 10u);
   const std::uint32_t mlen = ct_select(good, static_cast<std::uint32_t>(k) - 1 - sep, 0u);
   for (std::uint32_t i = 0; i < k; ++i)
-    out[i] = static_cast<std::uint8_t>(em[k - 1 - i] & ct_lt32(i, mlen));
+    out[i] = static_cast<std::uint8_t>(em[k - 1 - i] & ct_mask_lt(i, mlen));
   out[k] = 0;
-  return static_cast<std::int32_t>(ct_select(good, 0u, static_cast<std::uint32_t>(ZC_ERR_RSA_DECRYPTION)));
+  // The single verdict is the caller's: public from here on.
+  auto rc = static_cast<std::int32_t>(ct_select(good, 0u, static_cast<std::uint32_t>(ZC_ERR_RSA_DECRYPTION)));
+  ct_declassify(&rc, sizeof rc);
+  return rc;
 }
 
 std::uint32_t oaep_decode_core(const std::uint8_t *em, std::size_t k, const std::uint8_t *lhash,
@@ -152,7 +159,7 @@ std::uint32_t oaep_decode_core(const std::uint8_t *em, std::size_t k, const std:
   const std::uint32_t len = ct_select(good, static_cast<std::uint32_t>(dblen) - 1 - sep, 0u);
   for (std::uint32_t j = 0; j < k; ++j) {
     const std::uint8_t octet = j < dblen ? db[dblen - 1 - j] : 0;
-    msg[j] = static_cast<std::uint8_t>(octet & ct_lt32(j, len));
+    msg[j] = static_cast<std::uint8_t>(octet & ct_mask_lt(j, len));
   }
   *mlen = len;
   return good;
@@ -174,12 +181,15 @@ std::int32_t oaep_decode(const std::uint8_t *em, std::size_t k, const std::uint8
   }
   Wiped<std::array<std::uint8_t, kMaxModBytes>> msg;
   std::uint32_t mlen = 0;
-  const std::uint32_t good = valid & oaep_decode_core(em, k, lhash, alg, msg.value.data(), &mlen);
-  // The result is known from here on: only its value is branched on.
+  std::uint32_t good = valid & oaep_decode_core(em, k, lhash, alg, msg.value.data(), &mlen);
+  // The single verdict is the caller's, public from here on; so is the
+  // length of a message that decoded, which the output shows.
+  ct_declassify(&good, sizeof good);
   if (good == 0) {
     out[0] = 0;
     return ZC_ERR_RSA_DECRYPTION;
   }
+  ct_declassify(&mlen, sizeof mlen);
   std::memcpy(out, msg.value.data(), mlen);
   out[mlen] = 0;
   return 0;

@@ -21,6 +21,9 @@ constexpr std::uint32_t kMaxModulusWords = 135;
   record_from_limbs(w.value.m, mod.m, mod.n);
   record_from_limbs(w.value.x, x, mod.n);
   record_from_limbs(w.value.e, exp, exp_limbs);
+  // The power runs over the exponent's stored words: all exp_limbs limbs,
+  // not its significant length, which is secret for a private exponent.
+  w.value.e.length = static_cast<std::uint32_t>(std::min<std::size_t>(2 * exp_limbs, INTBASE32_WORDS));
   const std::int32_t rc = uniform ? ExpModAlw_intbase32(&w.value.x, &w.value.e, &w.value.m, &w.value.r)
                                   : ExpMod_intbase32(&w.value.x, &w.value.e, &w.value.m, &w.value.r);
   if (rc != 0) return rc;
@@ -49,14 +52,24 @@ void em_to_record(intbase32 &r, const std::uint8_t *em, std::size_t k) noexcept 
 }
 
 Limb em_from_record(std::uint8_t *em, std::size_t k, const intbase32 &a) noexcept {
-  // Every stored byte is read whatever its value: a decrypted value may be
-  // secret, so the test that it fits k octets is a mask.
-  const std::size_t bytes = std::size_t{stored_words(a)} * 4;
-  const auto *src = reinterpret_cast<const std::uint8_t *>(a.tab);
+  // A decrypted value is secret, and so is its length (the record of a
+  // result is normalised): every word of the record is read, a word at or
+  // above the length counts as zero by mask, and the test that the value
+  // fits k octets is a mask too.
+  static_assert(4 * INTBASE32_WORDS >= kMaxModBytes);
   std::uint32_t high = 0;
-  for (std::size_t i = 0; i < k; ++i) em[k - 1 - i] = i < bytes ? src[i] : 0;
-  for (std::size_t i = k; i < bytes; ++i) high |= src[i];
-  return limb_mask(ct_mask_zero(high));
+  for (std::uint32_t j = 0; j < INTBASE32_WORDS; ++j) {
+    const std::uint32_t w = a.tab[j] & ct_mask_lt(j, a.length);
+    for (std::uint32_t b = 0; b < 4; ++b) {
+      const std::size_t i = 4 * std::size_t{j} + b;
+      const auto octet = static_cast<std::uint8_t>(w >> (8 * b));
+      if (i < k)
+        em[k - 1 - i] = octet;
+      else
+        high |= octet;
+    }
+  }
+  return limbs::mask_bit(ct_mask_zero(high) & 1);
 }
 
 std::int32_t run_frame(const FrameSpec &spec, Scheme &scheme) noexcept {

@@ -46,6 +46,8 @@ void limbs_to_le(std::uint8_t *b, std::size_t nb, const Limb *a, std::size_t n) 
 void limbs_from_be(Limb *r, std::size_t n, const std::uint8_t *b, std::size_t nb) noexcept;
 void limbs_to_be(std::uint8_t *b, std::size_t nb, const Limb *a, std::size_t n) noexcept;
 // r[0..n) := the low n limbs of the stored words of a (its sign ignored).
+// Every word is read and kept by mask against the length, whose value is
+// secret for a secret number (the significant length of a decrypted block).
 void limbs_from_record(Limb *r, std::size_t n, const intbase32 &a) noexcept;
 // r := a[0..n), normalised, sign clear.
 void record_from_limbs(intbase32 &r, const Limb *a, std::size_t n) noexcept;
@@ -62,7 +64,6 @@ bool is_one(const Limb *a, std::size_t n) noexcept;                     // varia
 inline Limb ct_less_mask(const Limb *a, const Limb *b, std::size_t n) noexcept { return limbs::lt_mask_n(a, b, n); }
 // All ones when a == b, else zero; time depends on n only.
 inline Limb ct_equal_mask(const Limb *a, const Limb *b, std::size_t n) noexcept { return limbs::eq_mask_n(a, b, n); }
-inline Limb limb_mask(Limb bit) noexcept { return 0 - (bit & 1); }
 
 // r := a + b and r := a - b over n limbs; return the carry / borrow (0 or 1).
 // r may alias a or b.
@@ -219,21 +220,20 @@ inline std::int32_t size_code(std::uint32_t bits) noexcept {
 // EM (k octets) as an intbase32 and back: exact positions, the record's bytes
 // above k must be zero for from_record (returns false otherwise).
 void em_to_record(intbase32 &r, const std::uint8_t *em, std::size_t k) noexcept;
-// Returns all ones when the value fits k octets; em receives its low k octets.
+// Returns all ones when the value fits k octets (k <= kMaxModBytes); em
+// receives its low k octets. Every word of the record is read, whatever its
+// length says: the value and its length may be secret (a decrypted block).
 Limb em_from_record(std::uint8_t *em, std::size_t k, const intbase32 &a) noexcept;
 
 // ---- Scheme cores shared with the tests ----------------------------------------
 
-// Constant-time 32-bit masks.
+// All ones when a == b, else 0, behind the value barrier.
 inline std::uint32_t ct_eq32(std::uint32_t a, std::uint32_t b) noexcept { return ct_mask_zero(a ^ b); }
-inline std::uint32_t ct_lt32(std::uint32_t a, std::uint32_t b) noexcept {
-  // a < b for values below 2^31, as the borrow of a - b.
-  return 0u - ((a - b) >> 31);
-}
 
 // PKCS #1 v1.5 decryption decoding of EM (k octets): out receives k + 1
 // bytes (the message in buffer order and zeros, or zeros only on failure).
-// No branch and no index depends on EM; returns 0 or -314 (chosen by mask).
+// No branch and no index depends on EM; returns 0 or -314 (chosen by mask),
+// the verdict declassified as it is returned.
 std::int32_t v15_decode(const std::uint8_t *em, std::size_t k, std::uint8_t *out, std::uint32_t valid) noexcept;
 
 // OAEP decoding of EM (k >= 2hLen + 2 octets) against lHash: msg[0..k)

@@ -36,8 +36,21 @@ void limbs_to_be(std::uint8_t *b, std::size_t nb, const Limb *a, std::size_t n) 
 std::uint32_t stored_words(const intbase32 &a) noexcept { return std::min<std::uint32_t>(a.length, INTBASE32_WORDS); }
 
 void limbs_from_record(Limb *r, std::size_t n, const intbase32 &a) noexcept {
-  std::fill(r, r + n, Limb{0});
-  std::memcpy(r, a.tab, std::min<std::size_t>(std::size_t{stored_words(a)} * 4, n * 8));
+  // Word j is kept when j < length: a mask per word, not a copy of
+  // stored_words(a) words, whose size would follow the length. For j below
+  // the capacity, j < length is j < min(length, capacity).
+  const std::uint32_t len = a.length;
+  for (std::size_t i = 0; i < n; ++i) {
+    Limb v = 0;
+    for (std::uint32_t h = 0; h < 2; ++h) {
+      const std::size_t j = 2 * i + h;
+      if (j < INTBASE32_WORDS) {
+        const std::uint32_t w = a.tab[j] & ct_mask_lt(static_cast<std::uint32_t>(j), len);
+        v |= Limb{w} << (32 * h);
+      }
+    }
+    r[i] = v;
+  }
 }
 
 void record_from_limbs(intbase32 &r, const Limb *a, std::size_t n) noexcept {

@@ -304,10 +304,14 @@ TEST(RsaEncryption, Codes) {
   ASSERT_EQ(OAEPpadding_rsa(msg.data(), 10, &em, L, 2048, SHA_384), 0);
   EXPECT_EQ(OAEPdepadding_rsa(em, out.data(), L, 2048, SHA_384), 0);
   EXPECT_EQ(Bytes(out.begin(), out.begin() + 10), msg);
-  // A value longer than k octets is not an encoding.
+  // A value longer than k octets is not an encoding; a word at or above the
+  // length is not part of the value.
   em.tab[64] = 1;
   em.length = 65;
   EXPECT_EQ(OAEPdepadding_rsa(em, out.data(), L, 2048, SHA_384), ZC_ERR_RSA_DECRYPTION);
+  em.length = 64;
+  EXPECT_EQ(OAEPdepadding_rsa(em, out.data(), L, 2048, SHA_384), 0);
+  EXPECT_EQ(Bytes(out.begin(), out.begin() + 10), msg);
 }
 
 TEST(RsaEncryption, InteroperatesWithPythonCryptography) {

@@ -181,6 +181,17 @@ TEST(RsaFrame, EvenModulusGoesThroughTheIntegerLibrary) {
   ASSERT_EQ(RSA_v1_5encryption(msg.data(), 20, ct2.data(), n.data(), e.data(), 1024, true), 0);
   EXPECT_LT(mpz_of(ct), mpz_of(n));
   EXPECT_LT(mpz_of(ct2), mpz_of(n));
+  // A private exponent with zero words on top: the constant-time power runs
+  // over all of them and still gives EM^d mod n.
+  Bytes d = rt::random_bytes(128);
+  std::fill(d.begin() + 100, d.end(), 0);
+  Bytes sig(128);
+  ASSERT_EQ(RSA_v1_5Signature(msg.data(), 20, sig.data(), n.data(), d.data(), 1024, true, SHA_256), 0);
+  intbase32 em{};
+  ASSERT_EQ(v1_5Signaturepadding_rsa(msg.data(), 20, 128, &em, SHA_256), 0);
+  mpz_class want;
+  mpz_powm(want.get_mpz_t(), num(em).get_mpz_t(), mpz_of(d).get_mpz_t(), mpz_of(n).get_mpz_t());
+  EXPECT_EQ(mpz_of(sig), want);
 }
 
 }  // namespace
