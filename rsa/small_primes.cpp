@@ -6,7 +6,8 @@
 // limbs), with the division by each product replaced by a multiplication by
 // its precomputed reciprocal (Moller-Granlund). Whether a prime divides the
 // remainder is then one multiplication by the prime's inverse modulo 2^64 and
-// one comparison. The pass over the limbs has no branch on x.
+// one borrow against a limit. Nothing branches on x but each group's verdict
+// (a factor found), which is public: the candidate is thrown away.
 #include <algorithm>
 
 #include "rsa/rsa_internal.h"
@@ -140,8 +141,15 @@ inline Limb group_remainder(const Group &g, const Limb *x, std::size_t n) noexce
     const Limb q1 = static_cast<Limb>(q >> 64);
     const Limb q0 = static_cast<Limb>(q);
     Limb rem = u0 - q1 * g.dn;
-    rem += g.dn & (0 - static_cast<Limb>(rem > q0));
-    rem -= g.dn & (0 - static_cast<Limb>(rem >= g.dn));
+    // The two corrections by mask, their conditions read from borrows
+    // (q0 - rem borrows exactly when rem > q0, rem - dn exactly when
+    // rem < dn): a comparison could be compiled into a jump on the value of
+    // a candidate that may become a secret prime.
+    Limb unused;
+    rem += g.dn & limbs::mask_bit(limbs::sub_borrow(q0, rem, 0, &unused));
+    Limb reduced;
+    const Limb below = limbs::sub_borrow(rem, g.dn, 0, &reduced);
+    rem = limbs::select(limbs::mask_bit(below), rem, reduced);
     r = rem;
   }
   return r >> s;
@@ -161,9 +169,14 @@ bool no_small_factor(const Limb *x, std::size_t n, std::size_t from, std::size_t
     const Limb r = group_remainder(*g, x, n);
     const std::size_t lo = std::max<std::size_t>(g->first, from);
     const std::size_t hi = std::min<std::size_t>(g->first + g->count, to);
-    for (std::size_t i = lo; i < hi; ++i) {
-      if (r * t.divisors[i].inv <= t.divisors[i].limit) return false;
-    }
+    // p_i divides r exactly when r * inv_i <= limit_i, that is when
+    // limit_i - r * inv_i does not borrow. The group's verdict is public (a
+    // candidate with a factor is thrown away), the remainders are not.
+    Limb divides = 0, unused;
+    for (std::size_t i = lo; i < hi; ++i)
+      divides |= limbs::sub_borrow(t.divisors[i].limit, r * t.divisors[i].inv, 0, &unused) ^ 1;
+    ct_declassify(&divides, sizeof divides);
+    if (divides != 0) return false;
   }
   return true;
 }
