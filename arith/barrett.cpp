@@ -33,11 +33,13 @@ void product_low(bool adx, Limb *r, std::size_t nr, const Limb *a, std::size_t n
 
 // t[0..n] := t - m when t (n + 1 limbs) is at least m, else t. CT.
 void sub_if_not_below(Limb *t, const Limb *m, std::size_t n) noexcept {
-  // The low n limbs borrow `low`, which the top limb absorbs unless it is 0.
-  const Limb low = limbs::lt_mask_n(t, m, n) & 1;
-  const Limb take = ~limbs::mask_lt(t[n], low);
-  limbs::cnd_sub_n(take, t, t, m, n);
-  t[n] -= low & take;
+  // t >= m exactly when t - m, over all n + 1 limbs, does not borrow.
+  Limb borrow = 0, unused;
+  for (std::size_t i = 0; i < n; ++i) borrow = limbs::sub_borrow(t[i], m[i], borrow, &unused);
+  borrow = limbs::sub_borrow(t[n], 0, borrow, &unused);
+  // The borrow out of the low limbs of a subtraction taken goes into the
+  // top limb (it is 0 when the subtraction is not taken).
+  t[n] -= limbs::cnd_sub_n(limbs::mask_bit(borrow ^ 1), t, t, m, n);
 }
 
 // The exponentiation domain (mont_pow.h): plain residues below m.
