@@ -3,9 +3,14 @@
 // depends on them is reported.
 //   - the private exponentiation (the private primitives) with d and the base
 //     secret;
-//   - the PKCS #1 v1.5 and OAEP decodings with the decrypted value secret;
+//   - the PKCS #1 v1.5 and OAEP decodings with the decrypted value secret,
+//     also from records whose length is secret too;
+//   - the decryption and signing entry points with d secret, on an odd
+//     modulus (the Montgomery power) and an even one (the integer library's);
 //   - key generation's modular helpers: d from phi, the CRT exponents and
-//     qInv, with p, q and phi secret.
+//     qInv, with p, q and phi secret, and the tests on secret candidates
+//     (trial division, gcd with e, the distance of p and q), whose verdicts
+//     only may show.
 //
 // --plant runs the same secret exponent and base through Encryption_rsa,
 // the public-exponent primitive, whose sliding-window power skips the
@@ -100,6 +105,68 @@ int decodings() {
   return 0;
 }
 
+// The entry points with a secret d. With d = 1 the decrypted block is the
+// ciphertext itself, so a valid encoding decodes and the success path runs
+// as well as the failure path; the power cannot tell d is 1.
+int entry_points() {
+  constexpr std::size_t k = 256;
+  std::uint8_t n[k], d[k] = {1}, c[k], em[k], out[k + 1], sig[k];
+  for (auto &b : n) b = static_cast<std::uint8_t>(rng());
+  n[0] |= 1;
+  n[k - 1] |= 0x80;
+  const std::uint8_t label[] = "";
+  std::uint8_t seed[32], msg[20] = {4, 5, 6};
+  for (auto &b : seed) b = static_cast<std::uint8_t>(rng());
+  int failures = 0;
+  auto decrypt = [&](bool oaep, bool valid) {
+    for (std::size_t i = 0; i < k; ++i) c[i] = em[k - 1 - i];  // the value of EM, least significant byte first
+    ZC_CT_SECRET(d, k);
+    std::int32_t rc = oaep ? RSA_OAEPdecryption(c, label, out, n, d, 2048, true, SHA_256)
+                           : RSA_v1_5decryption(c, out, n, d, 2048, true);
+    ZC_CT_PUBLIC(d, k);
+    ZC_CT_PUBLIC(out, sizeof(out));  // the caller's output
+    if ((rc == 0) != valid || (valid && std::memcmp(out, msg, sizeof(msg)) != 0)) {
+      std::fprintf(stderr, "%s decryption gave the wrong result\n", oaep ? "OAEP" : "v1.5");
+      ++failures;
+    }
+  };
+  for (bool valid : {true, false}) {
+    zc::rsa::oaep_encode_seeded(msg, sizeof(msg), label, k, SHA_256, seed, em);
+    if (!valid) em[150] ^= 1;
+    decrypt(true, valid);
+    em[0] = 0;
+    em[1] = valid ? 2 : 3;
+    for (std::size_t i = 2; i < k - sizeof(msg) - 1; ++i) em[i] = static_cast<std::uint8_t>(rng() | 1);
+    em[k - sizeof(msg) - 1] = 0;
+    for (std::size_t j = 0; j < sizeof(msg); ++j) em[k - 1 - j] = msg[j];
+    decrypt(false, valid);
+  }
+  // Signing with a random secret d, on the odd modulus, then on an even one.
+  for (auto &b : d) b = static_cast<std::uint8_t>(rng());
+  ZC_CT_SECRET(d, k);
+  std::int32_t rc = RSA_PSSSignature(msg, sizeof(msg), sig, n, d, 2048, true, SHA_256, 32);
+  rc |= RSA_v1_5Signature(msg, sizeof(msg), sig, n, d, 2048, true, SHA_256);
+  n[0] &= 0xFE;
+  rc |= RSA_v1_5Signature(msg, sizeof(msg), sig, n, d, 2048, true, SHA_256);
+  ZC_CT_PUBLIC(&rc, sizeof(rc));
+  ZC_CT_PUBLIC(sig, sizeof(sig));
+  // The padding removals on records whose words and length are secret, as
+  // the normalised record of a decrypted value has.
+  intbase32 block{};
+  rc |= v1_5padding_rsa(msg, sizeof(msg), &block, 2048);
+  ZC_CT_SECRET(&block, sizeof(block));
+  std::int32_t verdict = v1_5depadding_rsa(block, out, 2048);
+  rc |= OAEPpadding_rsa(msg, sizeof(msg), &block, label, 2048, SHA_256);
+  ZC_CT_SECRET(&block, sizeof(block));
+  verdict |= OAEPdepadding_rsa(block, out, label, 2048, SHA_256);
+  ZC_CT_PUBLIC(out, sizeof(out));
+  if (rc != 0 || verdict != 0) {
+    std::fprintf(stderr, "signing or padding failed\n");
+    ++failures;
+  }
+  return failures;
+}
+
 int key_helpers() {
   constexpr std::size_t hl = 16, fl = 32;  // 2048-bit keys
   Limb p[hl], q[hl], pm1[hl], qm1[hl], phi[fl], d[fl], dp[hl], qr[hl], qinv[hl];
@@ -120,6 +187,11 @@ int key_helpers() {
   zc::rsa::ct_mod(dp, d, fl, pm1, hl);
   zc::rsa::masked_sub_n(qr, q, p, hl, ~zc::rsa::ct_less_mask(q, p, hl));
   ok &= zc::rsa::ct_inverse_odd(qinv, qr, p, hl);
+  // The candidate tests declassify their verdicts themselves.
+  bool kept = zc::rsa::far_enough(p, q, hl, 900);
+  kept &= zc::rsa::coprime_to_public(pm1, hl, e, 1);
+  kept &= zc::rsa::no_small_factor(p, hl, 1, 4096);
+  (void)kept;
   // The verdicts are results the caller branches on.
   ZC_CT_PUBLIC(&ok, sizeof(ok));
   ZC_CT_PUBLIC(d, sizeof(d));
@@ -135,6 +207,7 @@ int main(int argc, char **argv) {
   int rc = private_exponentiation(plant);
   if (!plant) {
     rc |= decodings();
+    rc |= entry_points();
     rc |= key_helpers();
   }
   return rc == 0 ? 0 : 1;
