@@ -59,6 +59,15 @@ constexpr std::size_t kL = kMaxModLimbs + 4;
   return coprime != 0;
 }
 
+// a > b, by mask over all n limbs: a candidate and its bound are secret
+// (the prime is made from them), a verdict that refuses one is not (it is
+// drawn again), so only the verdict is declassified.
+bool above(const Limb *a, const Limb *b, std::size_t n) noexcept {
+  Limb greater = ct_less_mask(b, a, n);
+  ct_declassify(&greater, sizeof greater);
+  return greater != 0;
+}
+
 // One level of the construction: a provable prime p of kk bits from the
 // provable prime q (nq limbs) of the level below.
 std::int32_t maurer_level(std::uint32_t kk, const Limb *q, std::size_t nq, Limb *p) noexcept {
@@ -88,12 +97,12 @@ std::int32_t maurer_level(std::uint32_t kk, const Limb *q, std::size_t nq, Limb 
       mul_n(w.t, u, 25, w.Im1, nk);
       add_n(w.R, w.Im1, w.t + 25, nk);
       secure_wipe(u, sizeof(u));
-    } while (compare(w.R, w.I1, nk) <= 0);
+    } while (!above(w.R, w.I1, nk));
     // c = 2Rq + 1 (below 2^kk).
     mul_n(w.c, w.R, nk, q, nq);
     for (std::size_t i = nk; i-- != 0;) w.c[i] = (w.c[i] << 1) | (i > 0 ? w.c[i - 1] >> 63 : 0);
     w.c[0] |= 1;
-    if (compare(w.c, w.lower, nk) <= 0) continue;
+    if (!above(w.c, w.lower, nk)) continue;
     if (trial_division(w.c, nk, B) != 1) continue;
     // Base a < c: one 32-bit word fewer than c, or RandomInt mod c for a
     // one-word c.
