@@ -72,12 +72,18 @@ struct Inverter {
     return inv;
   }
 
-  // 62 steps on the low bits of f and g; returns the new delta.
+  // 62 steps on the low bits of f and g; returns the new delta. delta, f
+  // and g follow the secret input, so each step's masks pass the value
+  // barrier: formed as a sign shift or as 0 - bit, the compiler knows them to
+  // be 0 or all ones and may turn `x & mask` or `(x ^ mask) - mask` into a
+  // branch.
   static std::int64_t divsteps(std::int64_t delta, Limb f, Limb g, Matrix &t) noexcept {
     Limb u = 1, v = 0, q = 0, r = 1;  // rows (u, v) for f and (q, r) for g, scaled by 2^i
     for (int i = 0; i < 62; ++i) {
-      const Limb positive = static_cast<Limb>((0 - delta) >> 63);  // delta > 0
-      const Limb odd = 0 - (g & 1);
+      // delta > 0, from the sign of -delta hidden from the optimiser, which
+      // would otherwise see the test delta > 0 in the shift.
+      const Limb positive = ct_value_barrier(static_cast<Limb>(ct_value_barrier(0 - delta) >> 63));
+      const Limb odd = ct_mask_bit(g & 1);
       const Limb swap = positive & odd;
       // delta > 0 and g odd: (delta, f, g) := (-delta, g, -f), rows likewise.
       Limb x = (f ^ g) & swap;
@@ -126,10 +132,15 @@ struct Inverter {
     g[L - 1] = static_cast<std::int64_t>(cg);
   }
 
-  // All ones when a (radix 2^62) is negative.
-  static Limb negative_mask(const S62 &a) noexcept { return static_cast<Limb>(a[L - 1] >> 63); }
+  // All ones when a (radix 2^62) is negative. Behind the barrier: as an
+  // arithmetic shift by 63 the compiler knows it is 0 or all ones, and clang
+  // then turns `m[i] & mask` and the selections below into branches on the
+  // sign of a secret.
+  static Limb negative_mask(const S62 &a) noexcept { return ct_value_barrier(static_cast<Limb>(a[L - 1] >> 63)); }
 
-  // a := a + (M & mask), or a - (M & mask) when subtract; limbs renormalised.
+  // a := a + (M & mask), or a - (M & mask) when subtract (a constant at
+  // every call); limbs renormalised. mask comes from negative_mask or is a
+  // constant.
   static void add_masked(S62 &a, const S62 &m, Limb mask, bool subtract) noexcept {
     std::int64_t c = 0;
     for (std::size_t i = 0; i < L; ++i) {
@@ -176,7 +187,7 @@ struct Inverter {
     add_masked(t, m, ~Limb{0}, true);
     const Limb keep = negative_mask(t);  // a < M
     for (std::size_t i = 0; i < L; ++i)
-      a[i] = static_cast<std::int64_t>((static_cast<Limb>(a[i]) & keep) | (static_cast<Limb>(t[i]) & ~keep));
+      a[i] = static_cast<std::int64_t>(ct_select(keep, static_cast<Limb>(a[i]), static_cast<Limb>(t[i])));
   }
 
   // out := x^-1 mod M for x < M (0 for x = 0). Constant time.
