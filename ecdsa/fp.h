@@ -90,33 +90,13 @@ ZC_FP_INLINE void sqr_wide(Limb *r, const Limb *a) noexcept {
   }
   ZC_FP_UNROLL for (std::size_t i = 2 * n - 1; i > 0; --i) r[i] = (r[i] << 1) | (r[i - 1] >> 63);
   r[0] <<= 1;
-  Limb c = 0;
-  ZC_FP_UNROLL for (std::size_t i = 0; i < n; ++i) {
-    const Wide sq = Wide{a[i]} * a[i];
-    Wide s = Wide{r[2 * i]} + static_cast<Limb>(sq) + c;
-    r[2 * i] = static_cast<Limb>(s);
-    s = Wide{r[2 * i + 1]} + static_cast<Limb>(sq >> 64) + static_cast<Limb>(s >> 64);
-    r[2 * i + 1] = static_cast<Limb>(s);
-    c = static_cast<Limb>(s >> 64);
-  }
-}
-
-// r := t - p when t + carry·2^(64n) >= p, else t (for values below 2p).
-template <std::size_t n>
-ZC_FP_INLINE void sub_p_if_above(Limb *r, const Limb *t, Limb carry, const Limb *p) noexcept {
-  Limb d[n];
-  Limb borrow = 0;
-  ZC_FP_UNROLL for (std::size_t i = 0; i < n; ++i) {
-    const Wide x = Wide{t[i]} - p[i] - borrow;
-    d[i] = static_cast<Limb>(x);
-    borrow = static_cast<Limb>(x >> 64) & 1;
-  }
-  const Limb take = field::mask_if_nonzero(carry | (borrow ^ 1));
-  ZC_FP_UNROLL for (std::size_t i = 0; i < n; ++i) r[i] = (d[i] & take) | (t[i] & ~take);
+  limbs::add_diagonal(r, a, n);
 }
 
 // Montgomery reduction of t < p·2^(64n): r := t / 2^(64n) mod p, fully
 // reduced; t is destroyed. Row i adds u·p with u chosen to clear limb i.
+// (limbs::redc_rows without its copy and wipe of t: the callers wipe the
+// stack once when the secret computation is done.)
 template <std::size_t n>
 ZC_FP_INLINE void redc_wide(Limb *r, Limb *t, const Limb *p, Limb minv) noexcept {
   Limb pending = 0;
@@ -128,11 +108,9 @@ ZC_FP_INLINE void redc_wide(Limb *r, Limb *t, const Limb *p, Limb minv) noexcept
       t[i + j] = static_cast<Limb>(s);
       c = static_cast<Limb>(s >> 64);
     }
-    const Wide s = Wide{t[i + n]} + c + pending;
-    t[i + n] = static_cast<Limb>(s);
-    pending = static_cast<Limb>(s >> 64);
+    pending = limbs::add_carry(t[i + n], c, pending, &t[i + n]);
   }
-  sub_p_if_above<n>(r, t + n, pending, p);
+  limbs::sub_if_not_below(r, t + n, pending, p, n);
 }
 
 // ---- Montgomery fields --------------------------------------------------------
@@ -328,18 +306,15 @@ struct P256Prime {
     Limb pending = 0;
     ZC_FP_UNROLL for (std::size_t i = 0; i < N; ++i) {
       const Limb u = t[i];
-      Wide s = Wide{t[i + 1]} + (u << 32);
-      t[i + 1] = static_cast<Limb>(s);
-      s = Wide{t[i + 2]} + (u >> 32) + static_cast<Limb>(s >> 64);
-      t[i + 2] = static_cast<Limb>(s);
       const Wide m = Wide{u} * p[3];
-      s = Wide{t[i + 3]} + static_cast<Limb>(m) + static_cast<Limb>(s >> 64);
-      t[i + 3] = static_cast<Limb>(s);
-      s = Wide{t[i + 4]} + static_cast<Limb>(m >> 64) + static_cast<Limb>(s >> 64) + pending;
-      t[i + 4] = static_cast<Limb>(s);
-      pending = static_cast<Limb>(s >> 64);
+      Limb c = limbs::add_carry(t[i + 1], u << 32, 0, &t[i + 1]);
+      c = limbs::add_carry(t[i + 2], u >> 32, c, &t[i + 2]);
+      c = limbs::add_carry(t[i + 3], static_cast<Limb>(m), c, &t[i + 3]);
+      // The high half of a product is at most 2^64 - 2: adding the carry
+      // cannot wrap.
+      pending = limbs::add_carry(t[i + 4], static_cast<Limb>(m >> 64) + c, pending, &t[i + 4]);
     }
-    sub_p_if_above<N>(r, t + N, pending, p.data());
+    limbs::sub_if_not_below(r, t + N, pending, p.data(), N);
   }
 };
 
@@ -482,7 +457,7 @@ struct AdxField : MontField<P> {
       t[0] = t6, t[1] = t7, t[2] = t0, t[3] = t1, t[4] = t2, t[5] = t3, t[6] = t4;
     }
     Fe r;
-    sub_p_if_above<N>(r.data(), t, t[N], p.data());
+    limbs::sub_if_not_below(r.data(), t, t[N], p.data(), N);
     return r;
   }
 };
@@ -604,9 +579,7 @@ struct Fp521 {
 
   static ZC_FP_INLINE Fe neg(const Fe &a) noexcept { return sub(zero(), a); }
 
-  static ZC_FP_INLINE void cmov(Fe &r, const Fe &a, Limb mask) noexcept {
-    ZC_FP_UNROLL for (std::size_t i = 0; i < N; ++i) r[i] ^= (r[i] ^ a[i]) & mask;
-  }
+  static ZC_FP_INLINE void cmov(Fe &r, const Fe &a, Limb mask) noexcept { limbs::cmov_n<N>(r.data(), a.data(), mask); }
 
   // The canonical value as nine 64-bit limbs.
   static void to_limbs(Limb *out, const Fe &a) noexcept {
@@ -626,23 +599,14 @@ struct Fp521 {
     s[8] = static_cast<Limb>(acc);
     // Fold the bits above 2^521 onto the bottom (2^521 = 1 mod p): s is then
     // below 2p, and s >= p exactly when s + 1 reaches 2^521.
-    Limb c = s[8] >> 9;
+    const Limb top = s[8] >> 9;
     s[8] &= 0x1FF;
-    ZC_FP_UNROLL for (std::size_t i = 0; i < N; ++i) {
-      const Wide x = Wide{s[i]} + c;
-      s[i] = static_cast<Limb>(x);
-      c = static_cast<Limb>(x >> 64);
-    }
+    limbs::add_1(s, s, N, top);  // below 2^522: no carry out
     Limb t[N];
-    c = 1;
-    ZC_FP_UNROLL for (std::size_t i = 0; i < N; ++i) {
-      const Wide x = Wide{s[i]} + c;
-      t[i] = static_cast<Limb>(x);
-      c = static_cast<Limb>(x >> 64);
-    }
+    limbs::add_1(t, s, N, 1);
     const Limb take = field::mask_if_nonzero(t[8] >> 9);
     t[8] &= 0x1FF;
-    ZC_FP_UNROLL for (std::size_t i = 0; i < N; ++i) out[i] = (t[i] & take) | (s[i] & ~take);
+    ZC_FP_UNROLL for (std::size_t i = 0; i < N; ++i) out[i] = limbs::select(take, t[i], s[i]);
   }
 
   // The element of a value of nine 64-bit limbs (any value below 2^576).
