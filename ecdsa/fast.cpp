@@ -13,7 +13,6 @@ namespace zc::ecdsa {
 using field::add_n;
 using field::mask_if_nonzero;
 using field::sub_n;
-using field::Wide;
 
 void PrimeParams<P521>::reduce(Limb r[9], const Limb t[18]) noexcept {
   // t = hi·2^521 + lo, and 2^521 = 1 mod p, so t = hi + lo (mod p).
@@ -26,17 +25,10 @@ void PrimeParams<P521>::reduce(Limb r[9], const Limb t[18]) noexcept {
   }
   add_n<9>(s, s, r);  // below 2^522: no carry out of 9 limbs
   // Fold the one bit above 521 once more: s <= 2^521 afterwards.
-  Limb c = s[8] >> 9;
+  const Limb top = s[8] >> 9;
   s[8] &= 0x1FF;
-  for (std::size_t i = 0; i < 9; ++i) {
-    const Wide v = Wide{s[i]} + c;
-    s[i] = static_cast<Limb>(v);
-    c = static_cast<Limb>(v >> 64);
-  }
-  Limb d[9];
-  const Limb borrow = sub_n<9>(d, s, PrimeParams<P521>::p.data());
-  const Limb take = mask_if_nonzero(borrow ^ 1);  // s >= p
-  for (std::size_t i = 0; i < 9; ++i) r[i] = (d[i] & take) | (s[i] & ~take);
+  limbs::add_1(s, s, 9, top);
+  limbs::sub_if_not_below(r, s, 0, PrimeParams<P521>::p.data(), 9);
 }
 
 namespace {
@@ -500,20 +492,27 @@ void base_mult_with(const typename Fast<C>::Limbs &k, typename Fast<C>::Limbs &x
     Limb bits = 0;
     if (pos / 64 < N) bits = k[pos / 64] >> (pos % 64);
     if (pos % 64 > 64 - T::kWindow && pos / 64 + 1 < N) bits |= k[pos / 64 + 1] << (64 - pos % 64);
+    // The digit follows k. The carry v > 16 is the sign of 16 - v with v
+    // behind the barrier: not knowing that v <= 32, the optimiser sees no
+    // comparison in it. (Formed with the borrow intrinsic, it costs gcc the
+    // vectorised table scan below.) The sign's mask passes the barrier too.
     const Word v = static_cast<Word>(bits & 31) + st.carry;  // 0..32
-    st.carry = ((16u - v) >> 31) & 1;                        // v > 16
+    st.carry = (16u - ct_value_barrier(v)) >> 31;            // v > 16
     const Word d = v - (st.carry << 5);                      // signed digit in [-15, 16], two's complement
     const Word neg = d >> 31;
-    const Word mag = (d ^ (0u - neg)) + neg;  // |d|
-    // Read every entry of the row; keep entry mag - 1.
+    const Word mag = (d ^ ct_mask_bit(neg)) + neg;  // |d|
+    // Read every entry of the row; keep entry mag - 1 (none for mag = 0):
+    // each entry is added in under its mask, all ones for one entry at most.
     st.sel.x = Fp::zero();
     st.sel.y = Fp::zero();
     for (std::size_t j = 0; j < T::kEntries; ++j) {
-      const Limb hit = ~mask_if_nonzero(static_cast<Limb>(j + 1) ^ mag);
-      Fp::cmov(st.sel.x, table.t[i][j].x, hit);
-      Fp::cmov(st.sel.y, table.t[i][j].y, hit);
+      const Limb hit = limbs::mask_eq(j + 1, mag);
+      for (std::size_t l = 0; l < st.sel.x.size(); ++l) {
+        st.sel.x[l] |= table.t[i][j].x[l] & hit;
+        st.sel.y[l] |= table.t[i][j].y[l] & hit;
+      }
     }
-    Fp::cmov(st.sel.y, Fp::neg(st.sel.y), 0 - Limb{neg});
+    Fp::cmov(st.sel.y, Fp::neg(st.sel.y), limbs::mask_bit(neg));
     G::madd(st.sum, st.acc, st.sel);
     Fp::cmov(st.sum.X, st.sel.x, st.at_infinity);
     Fp::cmov(st.sum.Y, st.sel.y, st.at_infinity);
