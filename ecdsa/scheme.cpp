@@ -31,8 +31,7 @@ void le_from_limbs(const std::array<Limb, N> &v, std::uint8_t *b, std::size_t le
 // All ones when a < b, constant time.
 template <std::size_t N>
 Limb less_mask(const std::array<Limb, N> &a, const std::array<Limb, N> &b) noexcept {
-  std::array<Limb, N> d;
-  return 0 - field::sub_n<N>(d.data(), a.data(), b.data());
+  return limbs::lt_mask_n(a.data(), b.data(), N);
 }
 
 template <std::size_t N>
@@ -111,7 +110,7 @@ __attribute__((noinline)) Limb sign_core(const std::array<Limb, C::N> &e, const 
   F::base_mult(v.k, v.x, v.y);
   Limbs r;
   const Limb borrow = field::sub_n<N>(r.data(), v.x.data(), F::kN.data());
-  field::cmov_n<N>(r.data(), v.x.data(), 0 - borrow);
+  field::cmov_n<N>(r.data(), v.x.data(), limbs::mask_bit(borrow));
   ok &= nonzero_mask(r);
 
   // s = k^-1 (e + d·r) mod n; d is used modulo n as it comes.
@@ -171,7 +170,12 @@ struct Ecdsa {
     for (;;) {
       const int rc = draw(cand.value, true);
       if (rc != 0) return rc;
-      if (S::keypair(cand.value, pub) != 0) break;
+      // Whether a draw is in range becomes public here: a refused draw is
+      // thrown away and another taken, which the caller can time anyway.
+      // The key itself stays secret.
+      Limb ok = S::keypair(cand.value, pub);
+      ct_declassify(&ok, sizeof ok);
+      if (ok != 0) break;
     }
     std::memcpy(publicKey, pub, 2 * L);
     std::memcpy(privateKey, cand.value, L);
@@ -187,7 +191,11 @@ struct Ecdsa {
     for (;;) {
       const int rc = draw(nonce.value, false);
       if (rc != 0) return rc;
-      if (S::sign(e, privateKey, nonce.value, sig) != 0) break;
+      // Public from here: whether this nonce gave a signature (in range, r
+      // and s not 0); a refused nonce is thrown away and another drawn.
+      Limb ok = S::sign(e, privateKey, nonce.value, sig);
+      ct_declassify(&ok, sizeof ok);
+      if (ok != 0) break;
     }
     std::memcpy(signature, sig, 2 * L);
     return 0;
