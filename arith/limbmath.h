@@ -401,10 +401,10 @@ uint32_t ModuloLittleMod_intbase32(const intbase32 *a, uint32_t b);
  * ExpModEvenAlw_intbase32, past their shortcuts, run in time and with
  * memory accesses that depend only on the modulus, the stored length of exp
  * and the significant length of a, never on the values of the exponent's or
- * the base's words: a Montgomery ladder (odd modulus) or square-and-always-
- * multiply with Barrett reduction (even modulus) over all 32 * exp.length
- * bits, fixed-length products, final subtractions always formed and chosen
- * by mask, the ladder's roles exchanged by a masked swap. Not covered: the
+ * the base's words: a fixed window over all 32 * exp.length bits, on
+ * Montgomery products (odd modulus) or Barrett reductions (even modulus),
+ * every table entry read at each selection, fixed-length products, final
+ * subtractions always formed and chosen by mask. Not covered: the
  * shortcut tests (exp 0 or 1, a 0 or 1), which look at the values and
  * answer early, and, in the even form, the check of a base longer than the
  * modulus (its square is formed in variable time). The plain forms (ExpMod,
