@@ -16,8 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include <immintrin.h>
-
 #include "arith/field.h"
 
 namespace zc::edwards {
@@ -62,94 +60,80 @@ struct L511 {
   static constexpr bool kMontgomery = true;
 };
 
-namespace detail {
-
-// add-with-carry and subtract-with-borrow on 64-bit limbs (the compiler's
-// carry-flag intrinsics give plain adc/sbb chains).
-inline Limb adc(Limb a, Limb b, unsigned char &c) noexcept {
-  unsigned long long r;
-  c = _addcarry_u64(c, a, b, &r);
-  return r;
+// r := v - p when v >= p, else v, for v < 2p. The difference is formed
+// whole and the result chosen by the mask of its borrow, one step after the
+// borrow chain (a second subtraction by mask would double the chain on the
+// path of every product). limbs::select puts the mask behind the barrier
+// before every use, which also keeps the choice in scalar registers (the
+// vectorised form reloads the limbs just stored as 16-byte pairs and
+// stalls). The mask takes no barrier of its own: one more statement here
+// tips gcc's size estimate of a square past its inlining limit in the
+// point formulas, which costs the curve over 2^511 - 187 about a tenth.
+template <class P>
+inline void subtract_p_once(Limb *r, const Limb *v) noexcept {
+  Limb d[P::N];
+  const Limb below = 0 - limbs::sub_n<P::N>(d, v, P::p.data());
+  for (std::size_t i = 0; i < P::N; ++i) r[i] = limbs::select(below, v[i], d[i]);
 }
-inline Limb sbb(Limb a, Limb b, unsigned char &c) noexcept {
-  unsigned long long r;
-  c = _subborrow_u64(c, a, b, &r);
-  return r;
-}
-
-// r := v - p when v >= p (v < 2^(64N)), else v; constant time.
-template <std::size_t N>
-inline void subtract_if_above(Limb *r, const Limb *v, const std::array<Limb, N> &p) noexcept {
-  Limb d[N];
-  unsigned char b = 0;
-  for (std::size_t i = 0; i < N; ++i) d[i] = sbb(v[i], p[i], b);
-  const Limb keep = Limb{0} - b;  // all ones when v < p
-  for (std::size_t i = 0; i < N; ++i) {
-    // The empty asm keeps the select in scalar registers: vectorised, it
-    // would reload the limbs just stored as 16-byte pairs and stall.
-    Limb k = keep;
-    __asm__("" : "+r"(k));
-    r[i] = d[i] ^ ((v[i] ^ d[i]) & k);
-  }
-}
-
-}  // namespace detail
 
 // t < p448^2 < 2^896 (14 limbs). 2^448 = 2^224 + 1 (mod p), so a part h at
 // and above bit 448 folds in as h + h*2^224; 2^224 lies 32 bits into limb 3.
+// The carries of the secret sums come from add_carry (the carry flag), never
+// from a comparison, so no compiler can turn them into a jump.
 inline void P448::reduce(Limb r[7], const Limb t[14]) noexcept {
-  using detail::adc;
+  using limbs::add_carry;
   const Limb *h = t + 7;
-  unsigned char c = 0;
+  Limb c = 0;
   // s = lo + h + h*2^224 < 2^673, limbs s0..s10.
-  Limb s0 = adc(t[0], h[0], c), s1 = adc(t[1], h[1], c), s2 = adc(t[2], h[2], c), s3 = adc(t[3], h[3], c),
-       s4 = adc(t[4], h[4], c), s5 = adc(t[5], h[5], c), s6 = adc(t[6], h[6], c);
+  Limb s0, s1, s2, s3, s4, s5, s6, s7, s8, s9, s10;
+  c = add_carry(t[0], h[0], c, &s0);
+  c = add_carry(t[1], h[1], c, &s1);
+  c = add_carry(t[2], h[2], c, &s2);
+  c = add_carry(t[3], h[3], c, &s3);
+  c = add_carry(t[4], h[4], c, &s4);
+  c = add_carry(t[5], h[5], c, &s5);
+  c = add_carry(t[6], h[6], c, &s6);
   const Limb top = c;
-  c = 0;
-  s3 = adc(s3, h[0] << 32, c);
-  s4 = adc(s4, (h[1] << 32) | (h[0] >> 32), c);
-  s5 = adc(s5, (h[2] << 32) | (h[1] >> 32), c);
-  s6 = adc(s6, (h[3] << 32) | (h[2] >> 32), c);
-  Limb s7 = adc(top, (h[4] << 32) | (h[3] >> 32), c);
-  Limb s8 = adc(0, (h[5] << 32) | (h[4] >> 32), c);
-  Limb s9 = adc(0, (h[6] << 32) | (h[5] >> 32), c);
-  Limb s10 = adc(0, h[6] >> 32, c);
+  c = add_carry(s3, h[0] << 32, 0, &s3);
+  c = add_carry(s4, (h[1] << 32) | (h[0] >> 32), c, &s4);
+  c = add_carry(s5, (h[2] << 32) | (h[1] >> 32), c, &s5);
+  c = add_carry(s6, (h[3] << 32) | (h[2] >> 32), c, &s6);
+  c = add_carry(top, (h[4] << 32) | (h[3] >> 32), c, &s7);
+  c = add_carry(0, (h[5] << 32) | (h[4] >> 32), c, &s8);
+  c = add_carry(0, (h[6] << 32) | (h[5] >> 32), c, &s9);
+  add_carry(0, h[6] >> 32, c, &s10);
   // Fold g = s7..s10 (< 2^225) the same way: u < 2^450, limbs u0..u7.
-  c = 0;
-  s0 = adc(s0, s7, c);
-  s1 = adc(s1, s8, c);
-  s2 = adc(s2, s9, c);
-  s3 = adc(s3, s10, c);
-  s4 = adc(s4, 0, c);
-  s5 = adc(s5, 0, c);
-  s6 = adc(s6, 0, c);
+  c = add_carry(s0, s7, 0, &s0);
+  c = add_carry(s1, s8, c, &s1);
+  c = add_carry(s2, s9, c, &s2);
+  c = add_carry(s3, s10, c, &s3);
+  c = add_carry(s4, 0, c, &s4);
+  c = add_carry(s5, 0, c, &s5);
+  c = add_carry(s6, 0, c, &s6);
   Limb u7 = c;
-  c = 0;
-  s3 = adc(s3, s7 << 32, c);
-  s4 = adc(s4, (s8 << 32) | (s7 >> 32), c);
-  s5 = adc(s5, (s9 << 32) | (s8 >> 32), c);
-  s6 = adc(s6, (s10 << 32) | (s9 >> 32), c);
-  u7 = adc(u7, s10 >> 32, c);
+  c = add_carry(s3, s7 << 32, 0, &s3);
+  c = add_carry(s4, (s8 << 32) | (s7 >> 32), c, &s4);
+  c = add_carry(s5, (s9 << 32) | (s8 >> 32), c, &s5);
+  c = add_carry(s6, (s10 << 32) | (s9 >> 32), c, &s6);
+  add_carry(u7, s10 >> 32, c, &u7);
   // Fold u7 (at most 3) twice: the first may carry once more, leaving a
   // value below 2^227, which the second cannot carry out of.
   for (int round = 0; round < 2; ++round) {
-    c = 0;
-    s0 = adc(s0, u7, c);
-    s1 = adc(s1, 0, c);
-    s2 = adc(s2, 0, c);
-    s3 = adc(s3, u7 << 32, c);
-    s4 = adc(s4, 0, c);
-    s5 = adc(s5, 0, c);
-    s6 = adc(s6, 0, c);
-    u7 = c;
+    c = add_carry(s0, u7, 0, &s0);
+    c = add_carry(s1, 0, c, &s1);
+    c = add_carry(s2, 0, c, &s2);
+    c = add_carry(s3, u7 << 32, c, &s3);
+    c = add_carry(s4, 0, c, &s4);
+    c = add_carry(s5, 0, c, &s5);
+    u7 = add_carry(s6, 0, c, &s6);
   }
   const Limb v[7] = {s0, s1, s2, s3, s4, s5, s6};
-  detail::subtract_if_above<7>(r, v, p);
+  subtract_p_once<P448>(r, v);  // v < 2^448 < 2p
 }
 
 // t < p511^2 < 2^1022 (16 limbs). 2^512 = 374 and 2^511 = 187 (mod p).
 inline void P511::reduce(Limb r[8], const Limb t[16]) noexcept {
-  using detail::adc;
+  using limbs::add_carry;
   Limb lo[8], hi[8];
   for (std::size_t i = 0; i < 8; ++i) {
     const Wide m = Wide{t[8 + i]} * 374;
@@ -157,22 +141,22 @@ inline void P511::reduce(Limb r[8], const Limb t[16]) noexcept {
     hi[i] = static_cast<Limb>(m >> 64);
   }
   Limb x[8];
-  unsigned char c = 0;
-  for (std::size_t i = 0; i < 8; ++i) x[i] = adc(t[i], lo[i], c);
+  Limb c = 0;
+  for (std::size_t i = 0; i < 8; ++i) c = add_carry(t[i], lo[i], c, &x[i]);
+  // hi[7] < 374: adding the carries cannot wrap.
   Limb top = hi[7] + c;
   c = 0;
-  for (std::size_t i = 1; i < 8; ++i) x[i] = adc(x[i], hi[i - 1], c);
+  for (std::size_t i = 1; i < 8; ++i) c = add_carry(x[i], hi[i - 1], c, &x[i]);
   top += c;
   // x + top*2^512 < 2^520: fold bit 511 and up, twice.
   for (int round = 0; round < 2; ++round) {
     const Limb fold = ((top << 1) | (x[7] >> 63)) * 187;
     x[7] &= 0x7FFFFFFFFFFFFFFFull;
-    c = 0;
-    x[0] = adc(x[0], fold, c);
-    for (std::size_t i = 1; i < 8; ++i) x[i] = adc(x[i], 0, c);
+    c = add_carry(x[0], fold, 0, &x[0]);
+    for (std::size_t i = 1; i < 8; ++i) c = add_carry(x[i], 0, c, &x[i]);
     top = 0;
   }
-  detail::subtract_if_above<8>(r, x, p);
+  subtract_p_once<P511>(r, x);  // x < 2^511 < 2p
 }
 
 // ---- Curve traits ------------------------------------------------------------
@@ -224,6 +208,8 @@ struct Ed448 {
 
   // The x with x^2 = u / v, when there is one: x = u^3 v (u^5 v^3)^((p - 3) / 4).
   // Returns false when u / v is not a square (v is never 0 on this curve).
+  // Only decoding calls it, on public encodings (keys, signatures, a peer's
+  // point), so the verdict may be a bool.
   static bool sqrt_ratio(Fe &x, const Fe &u, const Fe &v) noexcept {
     const Fe u2 = F::sqr(u);
     const Fe u3v = F::mul(F::mul(u2, u), v);
@@ -291,6 +277,7 @@ struct Ed511187 {
 
   // The x with x^2 = u / v, when there is one (p = 5 mod 8):
   // x = u v^3 (u v^7)^((p - 5) / 8), times sqrt(-1) when v x^2 = -u.
+  // As above, for decoding public encodings only.
   static bool sqrt_ratio(Fe &x, const Fe &u, const Fe &v) noexcept {
     const Fe v3 = F::mul(F::sqr(v), v);
     const Fe uv7 = F::mul(F::mul(u, v3), F::mul(v3, v));
