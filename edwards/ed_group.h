@@ -46,11 +46,6 @@ struct Niels {
 template <class C>
 struct BaseTables;
 
-// All ones when the small values a and b are equal, else 0.
-inline Limb small_eq_mask(std::uint32_t a, std::uint32_t b) noexcept {
-  return Limb{0} - static_cast<Limb>(ct_mask_zero(a ^ b) & 1);
-}
-
 template <class C>
 struct Group {
   using F = typename C::F;
@@ -177,7 +172,9 @@ struct Group {
   // ---- Constant-time scalar multiplication --------------------------------
 
   // Signed radix-16 digits of a scalar below l (kScalarBytes little-endian
-  // bytes): digit i in [-8, 7], the top one in [0, 8], sum d_i 16^i.
+  // bytes): digit i in [-8, 7], the top one in [0, 8], sum d_i 16^i. The
+  // carry is plain arithmetic on the secret digits (a shift of a value that
+  // is never negative), no comparison and no mask.
   static void recode(std::int8_t (&e)[C::kDigits], const std::uint8_t *s) noexcept {
     for (std::size_t i = 0; i < C::kScalarBytes; ++i) {
       e[2 * i] = static_cast<std::int8_t>(s[i] & 15);
@@ -193,20 +190,23 @@ struct Group {
   }
 
   // table[|d| - 1] (the identity for d = 0), negated for d < 0; reads all 8.
+  // The digit is secret: its sign and every entry's match become masks
+  // behind the value barrier, which the conditional moves consume, so the
+  // optimiser never sees a 0/1 it could branch on.
   template <class Q>
   static Q select(const Q *table, const Q &identity, std::int8_t d) noexcept {
-    const auto v = static_cast<std::uint32_t>(static_cast<std::int32_t>(d));
-    const std::uint32_t sign = v >> 31;
-    const std::uint32_t abs = (v ^ (0u - sign)) + sign;
+    const auto v = static_cast<Limb>(static_cast<std::int64_t>(d));
+    const Limb negative = limbs::mask_bit(v >> 63);
+    const Limb abs = (v ^ negative) - negative;
     Q r = identity;
-    for (std::uint32_t j = 0; j < 8; ++j) {
-      const Limb m = small_eq_mask(abs, j + 1);
+    for (Limb j = 0; j < 8; ++j) {
+      const Limb m = limbs::mask_eq(abs, j + 1);
       F::cmov(r.p, table[j].p, m);
       F::cmov(r.m, table[j].m, m);
       F::cmov(r.t, table[j].t, m);
       if constexpr (requires { r.z; }) F::cmov(r.z, table[j].z, m);
     }
-    cneg(r, Limb{0} - sign);
+    cneg(r, negative);
     return r;
   }
 
