@@ -92,17 +92,38 @@ struct Api {
   static constexpr std::array<u32, W> kL = words_of<W>(Sc::p);
 
   // ---- Word helpers -------------------------------------------------------
+  // The numbers may be secret (a scalar, a nonce, a coordinate of a shared
+  // point), so the helpers the arithmetic uses are constant time: borrows
+  // come from the carry flag and verdicts are masks made by the shared
+  // helpers. A verdict turns into a branch only through told(), at the
+  // point where it becomes the caller's to know. cmp() and bits() are
+  // VARTIME: they answer Comparison, Equality and Numberbits, and size the
+  // public modulus of montgomery().
 
+  // A verdict the caller is told (an error code it receives): public from
+  // here, so it may be branched on.
+  static bool told(Limb mask) noexcept {
+    ct_declassify(&mask, sizeof mask);
+    return mask != 0;
+  }
+  // The borrow out of a - b over W words: 1 when a < b. CT.
+  static u32 borrow_of(const u32 *a, const u32 *b) noexcept {
+    u32 borrow = 0, unused;
+    for (std::size_t i = 0; i < W; ++i) borrow = ct_sub_borrow(a[i], b[i], borrow, &unused);
+    return borrow;
+  }
+  // All ones when a > p. CT.
+  static u32 above_p(const u32 *a) noexcept { return ct_mask_bit(borrow_of(kP.data(), a)); }
+  // All ones when a is zero. CT.
+  static u32 zero_mask(const u32 *a) noexcept {
+    u32 acc = 0;
+    for (std::size_t i = 0; i < W; ++i) acc |= a[i];
+    return ct_mask_zero(acc);
+  }
   static int cmp(const u32 *a, const u32 *b) noexcept {
     for (std::size_t i = W; i-- > 0;)
       if (a[i] != b[i]) return a[i] > b[i] ? 1 : -1;
     return 0;
-  }
-  static bool above_p(const u32 *a) noexcept { return cmp(a, kP.data()) > 0; }
-  static bool is_zero(const u32 *a) noexcept {
-    u32 acc = 0;
-    for (std::size_t i = 0; i < W; ++i) acc |= a[i];
-    return acc == 0;
   }
   static std::size_t bits(const u32 *a) noexcept {
     for (std::size_t i = W; i-- > 0;)
@@ -125,14 +146,14 @@ struct Api {
   // lies at or below p (p itself is 0). Constant time: the coordinates of a
   // secret point (a shared point before its encoding) pass through here.
   static Limb load_mask(Fe &out, const u32 *a) noexcept {
-    std::uint64_t borrow = 0;  // of p - a over all W words: set when a > p
-    for (std::size_t i = 0; i < W; ++i) borrow = ((std::uint64_t{kP[i]} - a[i] - borrow) >> 63) & 1;
+    const Limb within = limbs::mask_bit(borrow_of(kP.data(), a) ^ 1);
     Limb v[N];
     to_limbs(v, N, a, 2 * N);
     out = F::from_limbs(v);
-    return borrow - 1;
+    return within;
   }
-  static bool load(Fe &out, const u32 *a) noexcept { return load_mask(out, a) != 0; }
+  // The same, for a coordinate whose refusal the caller is told (-x04).
+  static bool load(Fe &out, const u32 *a) noexcept { return told(load_mask(out, a)); }
   static void store(u32 *out, const Fe &v) noexcept {
     Limb t[N];
     F::to_limbs(t, v);
@@ -153,37 +174,32 @@ struct Api {
   static std::int32_t equality(const u32 *a, const u32 *b) noexcept { return cmp(a, b) == 0 ? 1 : 0; }
   static std::int32_t comparison(const u32 *a, const u32 *b) noexcept { return cmp(a, b); }
   static void copy(const u32 *a, u32 *b) noexcept { std::memmove(b, a, W * sizeof(u32)); }
-  static std::int32_t equalzero(const u32 *a) noexcept { return is_zero(a) ? 1 : 0; }
+  static std::int32_t equalzero(const u32 *a) noexcept { return static_cast<std::int32_t>(zero_mask(a) & 1); }
   static std::int32_t equalone(const u32 *a) noexcept {
     u32 acc = a[0] ^ 1;
     for (std::size_t i = 1; i < W; ++i) acc |= a[i];
-    return acc == 0 ? 1 : 0;
+    return static_cast<std::int32_t>(ct_mask_zero(acc) & 1);
   }
+  // a - b, formed whole before the verdict a < b (the borrow out) is read.
   static std::int32_t subtraction(const u32 *a, const u32 *b, u32 *res) noexcept {
-    if (cmp(a, b) < 0) return U::kSubUnderflow;
     u32 r[W];
-    std::uint64_t borrow = 0;
-    for (std::size_t i = 0; i < W; ++i) {
-      const std::uint64_t d = std::uint64_t{a[i]} - b[i] - borrow;
-      r[i] = static_cast<u32>(d);
-      borrow = (d >> 32) & 1;
-    }
+    u32 borrow = 0;
+    for (std::size_t i = 0; i < W; ++i) borrow = ct_sub_borrow(a[i], b[i], borrow, &r[i]);
+    if (told(ct_mask_bit(borrow))) return U::kSubUnderflow;
     std::memcpy(res, r, sizeof r);
     return 0;
   }
   static void add(const u32 *a, const u32 *b, u32 *res) noexcept {
     u32 r[W];
-    std::uint64_t c = 0;
-    for (std::size_t i = 0; i < W; ++i) {
-      const std::uint64_t s = std::uint64_t{a[i]} + b[i] + c;
-      r[i] = static_cast<u32>(s);
-      c = s >> 32;
-    }
+    u32 c = 0;
+    for (std::size_t i = 0; i < W; ++i) c = ct_add_carry(a[i], b[i], c, &r[i]);
     std::memcpy(res, r, sizeof r);
   }
-  // The exact product of two values at most p (it fits in W words).
+  // The exact product of two values at most p (it fits in W words). A
+  // 32-bit product plus two words fits in 64 bits, so its high half is the
+  // carry without a test.
   static std::int32_t mult(const u32 *a, const u32 *b, u32 *res) noexcept {
-    if (above_p(a) || above_p(b)) return U::kNotReduced;
+    if (told(above_p(a) | above_p(b))) return U::kNotReduced;
     u32 r[2 * W] = {};
     for (std::size_t i = 0; i < U::kUsed; ++i) {
       std::uint64_t c = 0;
@@ -209,20 +225,17 @@ struct Api {
   }
   static std::int32_t add_small(u32 *a, u32 k) noexcept {
     u32 r[W];
-    std::uint64_t c = k;
-    for (std::size_t i = 0; i < W; ++i) {
-      const std::uint64_t s = std::uint64_t{a[i]} + c;
-      r[i] = static_cast<u32>(s);
-      c = s >> 32;
-    }
-    if (c != 0) return U::kTooLong;
+    u32 c = ct_add_carry(a[0], k, 0u, &r[0]);
+    for (std::size_t i = 1; i < W; ++i) c = ct_add_carry(a[i], 0u, c, &r[i]);
+    if (told(ct_mask_bit(c))) return U::kTooLong;
     std::memcpy(a, r, sizeof r);
     return 0;
   }
+  // a - 1 over all W words (no early exit at the first non-zero word).
   static std::int32_t decrement(u32 *a) noexcept {
-    if (is_zero(a)) return U::kDecrementZero;
-    for (std::size_t i = 0; i < W; ++i)
-      if (a[i]-- != 0) break;
+    if (told(zero_mask(a))) return U::kDecrementZero;
+    u32 borrow = 1;
+    for (std::size_t i = 0; i < W; ++i) borrow = ct_sub_borrow(a[i], 0u, borrow, &a[i]);
     return 0;
   }
   static std::int32_t bittoone(u32 *a, u32 pos) noexcept {
@@ -275,15 +288,16 @@ struct Api {
   }
 
   // HAC 14.36 over the words in use of m: A := (A + x_i y + u m) / 2^32 per
-  // word of x, then one conditional subtraction. The products refuse an
-  // operand above p, as the unit's multiplication does.
+  // word of x, then one conditional subtraction, made by mask. The products
+  // refuse an operand above p, as the unit's multiplication does. x and y
+  // may be secret; m (its length included) and m' are public.
   static std::int32_t montgomery(const u32 *x, const u32 *y, const u32 *m, std::uint64_t mprime, u32 *res) noexcept {
     const u32 mp = static_cast<u32>(mprime);
     if constexpr (U::kHasMprime) {
       if (static_cast<u32>(m[0] * mp) != 0xFFFFFFFFu) return U::kMprime;
     }
     const std::size_t n = (bits(m) + 31) / 32;
-    if (n > 0 && (above_p(y) || above_p(m))) return U::kNotReduced;
+    if (n > 0 && told(above_p(y) | above_p(m))) return U::kNotReduced;
     u32 A[W + 2] = {};
     for (std::size_t i = 0; i < n; ++i) {
       const u32 u = static_cast<u32>((A[0] + std::uint64_t{x[i]} * y[0]) * mp);
@@ -301,8 +315,11 @@ struct Api {
     }
     // The sums of the word-serial form are W words wide: drop what lies above.
     A[W] = A[W + 1] = 0;
-    if (cmp(A, m) >= 0) subtraction(A, m, A);
-    std::memcpy(res, A, W * sizeof(u32));
+    u32 D[W];
+    u32 borrow = 0;
+    for (std::size_t i = 0; i < W; ++i) borrow = ct_sub_borrow(A[i], m[i], borrow, &D[i]);
+    const u32 below = ct_mask_bit(borrow);  // A < m: A stays
+    for (std::size_t i = 0; i < W; ++i) res[i] = ct_select(below, A[i], D[i]);
     return 0;
   }
 
@@ -340,42 +357,33 @@ struct Api {
   }
 
   // Signed radix-16 recoding of the words in use: a word carries out 1 when
-  // it exceeds 0x77777777; each signed word value is split into halves,
+  // it exceeds 0x77777777, which leaves its signed value v = w + carry in -
+  // 2^32 carry out in [-0x88888888, 0x77777778]. Splitting v into halves,
   // quarters and nibbles, every part kept in [-0x88.., 0x77..] by moving 1
-  // into the part above. A word 0x77777777 with a carry in gives a top
-  // nibble of 8.
-  static void split(std::int64_t v, unsigned bits_half, std::int64_t &low, std::int64_t &high) noexcept {
-    const std::int64_t base = std::int64_t{1} << bits_half;
-    std::int64_t pos = 0, neg = 0;
-    for (unsigned b = 0; b < bits_half; b += 4) {
-      pos |= std::int64_t{7} << b;
-      neg |= std::int64_t{8} << b;
-    }
-    low = v % base;
-    high = v / base;
-    if (low > pos) {
-      low -= base;
-      high += 1;
-    } else if (low < -neg) {
-      low += base;
-      high -= 1;
-    }
-  }
+  // into the part above, puts each nibble but the top one in [-8, 7]; those
+  // are unique, so they are v's balanced nibbles, taken here from the bottom
+  // one at a time, and the top nibble is what remains (8 for a word
+  // 0x77777777 with a carry in).
+  //
+  // The scalar is secret: the carry out is a borrow, each digit four bits
+  // moved down by 8, each step an exact shift. Nothing compares or branches.
   static std::int32_t rbase32(u32 *r, std::int32_t *res) noexcept {
     if constexpr (U::kReduceBeforeRecoding) {
       const std::int32_t e = modulol(r);
       if (e != 0) return e;
     }
-    std::int64_t carry = 0;
+    u32 carry = 0;
     for (std::size_t k = 0; k < U::kUsed; ++k) {
-      const std::int64_t c = r[k] > 0x77777777u ? 1 : 0;
-      const std::int64_t v = std::int64_t{r[k]} + carry - (c << 32);
-      carry = c;
-      std::int64_t h16[2], h8[4], h4[8];
-      split(v, 16, h16[0], h16[1]);
-      for (int i = 0; i < 2; ++i) split(h16[i], 8, h8[2 * i], h8[2 * i + 1]);
-      for (int i = 0; i < 4; ++i) split(h8[i], 4, h4[2 * i], h4[2 * i + 1]);
-      for (int i = 0; i < 8; ++i) res[8 * k + i] = static_cast<std::int32_t>(h4[i]);
+      u32 unused;
+      const u32 out = ct_sub_borrow(0x77777777u, r[k], 0u, &unused);  // w > 0x77777777
+      std::int64_t v = std::int64_t{r[k]} + carry - (std::int64_t{out} << 32);
+      carry = out;
+      for (std::size_t i = 0; i < 7; ++i) {
+        const std::int64_t d = ((v + 8) & 15) - 8;  // in [-8, 7], congruent to v mod 16
+        res[8 * k + i] = static_cast<std::int32_t>(d);
+        v = (v - d) >> 4;  // exact: v - d is a multiple of 16
+      }
+      res[8 * k + 7] = static_cast<std::int32_t>(v);
     }
     return 0;
   }
@@ -384,9 +392,9 @@ struct Api {
 
   using Words = u32[W];
 
-  // The coordinates as field elements; false when one lies above p. The
-  // functions that do not read T (doubling, comparison, the curve test)
-  // load X, Y and Z only.
+  // The coordinates as field elements; false when one lies above p (the
+  // refusal the caller is told). The functions that do not read T
+  // (doubling, comparison, the curve test) load X, Y and Z only.
   static bool load_point(Fe (&c)[U::kCoords], const Words *P, std::size_t count = U::kCoords) noexcept {
     for (std::size_t i = 0; i < U::kCoords; ++i) c[i] = F::zero();
     for (std::size_t i = 0; i < count; ++i)
@@ -427,10 +435,11 @@ struct Api {
   }
 
   static std::int32_t addpoints(const Words *P1, const Words *P2, Words *P3) noexcept {
-    if (is_zero(P1[2]) || is_zero(P2[2])) return U::kZZero;
+    // Each refusal is a code the caller is told.
+    if (told(zero_mask(P1[2]) | zero_mask(P2[2]))) return U::kZZero;
     Fe a[U::kCoords], b[U::kCoords];
     if (!load_point(a, P1) || !load_point(b, P2)) return U::kNotReduced;
-    if ((F::is_zero_mask(a[2]) | F::is_zero_mask(b[2])) != 0) return U::kZZero;
+    if (told(F::is_zero_mask(a[2]) | F::is_zero_mask(b[2]))) return U::kZZero;
     if constexpr (U::kCoords == 3) {
       const Fe A = F::mul(a[2], b[2]);
       const Fe B = F::sqr(A);
@@ -445,7 +454,7 @@ struct Api {
       store(P3[2], F::mul(Fv, Gv));
     } else {
       // The dedicated addition, which cannot double.
-      if (equal_coords(a, b)) return U::kEqualPoints;
+      if (told(equal_mask(a, b))) return U::kEqualPoints;
       const Fe A = F::mul(F::sub(a[1], a[0]), F::add(b[1], b[0]));
       const Fe B = F::mul(F::add(a[1], a[0]), F::sub(b[1], b[0]));
       const Fe Cc = G::twice(F::mul(a[2], b[3]));
@@ -462,15 +471,15 @@ struct Api {
     return 0;
   }
 
-  static bool equal_coords(const Fe (&a)[U::kCoords], const Fe (&b)[U::kCoords]) noexcept {
-    return (F::eq_mask(F::mul(a[0], b[2]), F::mul(b[0], a[2])) & F::eq_mask(F::mul(a[1], b[2]), F::mul(b[1], a[2]))) !=
-           0;
+  // All ones when the two points are the same projective point.
+  static Limb equal_mask(const Fe (&a)[U::kCoords], const Fe (&b)[U::kCoords]) noexcept {
+    return F::eq_mask(F::mul(a[0], b[2]), F::mul(b[0], a[2])) & F::eq_mask(F::mul(a[1], b[2]), F::mul(b[1], a[2]));
   }
 
   static std::int32_t equalitypoint(const Words *A, const Words *B) noexcept {
     Fe a[U::kCoords], b[U::kCoords];
     if (!load_point(a, A, 3) || !load_point(b, B, 3)) return U::kNotReduced;
-    return equal_coords(a, b) ? 1 : 0;
+    return static_cast<std::int32_t>(equal_mask(a, b) & 1);
   }
 
   static std::int32_t verifpointincurve(const Words *P) noexcept {
@@ -481,7 +490,7 @@ struct Api {
     const Fe y2 = F::sqr(F::mul(c[1], z));
     const Fe left = C::kA == 1 ? F::add(x2, y2) : F::sub(y2, x2);
     const Fe right = F::add(F::one(), F::mul(C::d, F::mul(x2, y2)));
-    return F::eq_mask(left, right) != 0 ? 0 : U::kNotOnCurve;
+    return static_cast<std::int32_t>(~F::eq_mask(left, right) & static_cast<u32>(U::kNotOnCurve));
   }
 
   // a := a mod l; its canonical little-endian bytes into s.
@@ -506,10 +515,12 @@ struct Api {
     Fe c[U::kCoords];
     std::int32_t bad = 0;
     if (!load_point(c, A)) bad = U::kNotReduced;
-    else if (F::is_zero_mask(c[2]) != 0) bad = U::kZZero;
+    else if (told(F::is_zero_mask(c[2]))) bad = U::kZZero;
     if (bad != 0) {
-      // A zero scalar gives the neutral point before A is looked at.
-      if (!is_zero(a)) {
+      // A zero scalar gives the neutral point before A is looked at. Whether
+      // the reduced scalar is zero is what the caller is told here (the code
+      // or the neutral point), so it becomes public at this point.
+      if (!told(zero_mask(a))) {
         secure_wipe(s, sizeof s);
         return bad;
       }
@@ -558,7 +569,10 @@ struct Api {
     underlined_of(UA, Point{c[0], c[1], c[2], F::zero()});
     const auto keep = static_cast<u32>(valid);
     for (std::size_t i = 0; i < U::kUnderlined; ++i) UA[i] &= keep;
-    return static_cast<std::int32_t>(~keep & static_cast<u32>(U::kNotReduced));
+    // The code is the caller's to know: public from here.
+    auto code = static_cast<std::int32_t>(~keep & static_cast<u32>(U::kNotReduced));
+    ct_declassify(&code, sizeof code);
+    return code;
   }
 
   // The point of an encoding; writes A only on success.
@@ -601,7 +615,7 @@ struct Api {
   static std::int32_t quadraticresidue(const u32 *X) noexcept {
     Limb v[kWideLimbs];
     to_limbs(v, kWideLimbs, X, W);
-    return F::eq_mask(C::legendre(F::from_wide(v, kWideLimbs)), F::one()) != 0 ? 1 : 0;
+    return static_cast<std::int32_t>(F::eq_mask(C::legendre(F::from_wide(v, kWideLimbs)), F::one()) & 1);
   }
 };
 

@@ -192,9 +192,9 @@ int32_t IsValidKey(const uint8_t publicKey[EDWARDS448_KEY_BYTES], const uint8_t 
   KeyMaterial km;
   derive(privateKey, km);
   Point sB = G::mul_base_ct(km.s_bytes);
-  const bool equal = G::equal_mask(A, sB) != 0;
+  const zc::edwards::Limb equal = G::equal_mask(A, sB);
   zc::secure_wipe_object(sB);
-  return equal ? 1 : 0;
+  return static_cast<int32_t>(equal & 1);
 }
 
 int32_t testEdwards448(void) {

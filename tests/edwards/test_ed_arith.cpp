@@ -3,6 +3,7 @@
 // the error paths, the curve facts and every entry of the base tables.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <sstream>
 
@@ -272,7 +273,10 @@ TEST(EdArithMontgomery, ConstantsAndMprime) {
 }
 
 // Signed radix-16 digits: the listed values, a top nibble of +8, and random
-// values rebuilt from their digits.
+// values rebuilt from their digits, word by word: word k's eight digits
+// make its signed value w + c(k-1) - 2^32 c(k), c(k) = 1 when w exceeds
+// 0x77777777, and all but its top digit lie in [-8, 7]. Every other draw
+// builds its words from the values where the carries and digits turn.
 TYPED_TEST(EdArith, RBase32) {
   using U = TypeParam;
   using Num = typename TestFixture::Num;
@@ -297,10 +301,29 @@ TYPED_TEST(EdArith, RBase32) {
   std::ostringstream py;
   py << this->preamble();
   std::vector<std::string> ours;
+  const uint32_t turns[] = {0, 7, 8, 0x77777777u, 0x77777778u, 0x88888888u, 0xFFFFFFFFu};
   for (int i = 0; i < 20; ++i) {
     Num r = this->random(rng, U::kUsed);
+    if (i % 2 == 1)
+      for (std::size_t k = 0; k < U::kUsed; ++k) r[k] = turns[rng() % std::size(turns)];
     if (U::kUsed == 14) r[13] &= 0x3FFFFFFF;  // below 2^446
     const auto d = digits(r);
+    Num reduced = r;  // the words recoded: edwards511187 reduces mod l first
+    if (U::kUsed == 16) U::Modulol(reduced.data());
+    int64_t carry = 0;
+    for (std::size_t k = 0; k < U::kUsed; ++k) {
+      const int64_t out = reduced[k] > 0x77777777u ? 1 : 0;
+      const int64_t v = int64_t{reduced[k]} + carry - (out << 32);
+      carry = out;
+      int64_t sum = 0;
+      for (std::size_t j = 8; j-- > 0;) {
+        sum = 16 * sum + d[8 * k + j];
+        if (j < 7) {
+          EXPECT_TRUE(d[8 * k + j] >= -8 && d[8 * k + j] <= 7) << "word " << k << " digit " << j;
+        }
+      }
+      EXPECT_EQ(sum, v) << "word " << k << ": " << std::hex << reduced[k];
+    }
     std::string sum = "0";
     for (std::size_t k = 0; k < d.size(); ++k) {
       EXPECT_GE(d[k], -8);
