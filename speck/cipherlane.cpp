@@ -303,8 +303,7 @@ std::int32_t with_word_size(uint32_t wordSizeBits, F &&f) {
 template <size_t B>
 inline bool padding_valid(const uint8_t *block, uint32_t &c) {
   c = block[B - 1];
-  uint32_t bad = zc::ct_mask_zero(c) | zc::ct_mask_nonzero((static_cast<uint32_t>(B) - c) >> 31);
-  bad = zc::ct_value_barrier(bad);
+  uint32_t bad = zc::ct_value_barrier(zc::ct_mask_zero(c) | zc::ct_mask_lt(static_cast<uint32_t>(B), c));
   // Padding checked: the caller learns the verdict (the padding error) and a
   // valid c (the plain length), so from here both may be branched on.
   zc::ct_declassify(&bad, sizeof bad);

@@ -112,11 +112,11 @@ void pad_block(std::uint8_t block[16], const std::uint8_t *tail, std::size_t r) 
 // one mask: the time says nothing about where a bad padding differs.
 std::uint32_t padding_error(const std::uint8_t last[16]) noexcept {
   const std::uint32_t v = last[15];
-  std::uint32_t bad = ct_mask_zero(v);      // v == 0
-  bad |= ct_mask_nonzero((16 - v) >> 31);  // v > 16
+  std::uint32_t bad = ct_mask_zero(v);  // v == 0
+  bad |= ct_mask_lt(16u, v);            // v > 16
   for (std::uint32_t i = 0; i < 16; ++i) {
     // Byte 15 - i is part of the padding when i < v.
-    const std::uint32_t in_pad = ct_mask_nonzero((i - v) >> 31);
+    const std::uint32_t in_pad = ct_mask_lt(i, v);
     bad |= in_pad & ct_mask_nonzero(last[15 - i] ^ v);
   }
   return ct_value_barrier(bad);
@@ -215,8 +215,9 @@ std::int32_t cmac_verify(const std::uint8_t *key, std::size_t key_bytes, const s
   const std::int32_t rc = cmac(key, key_bytes, data, n, expected.value);
   if (rc != 0) return rc;
   // The verdict as a value, without a branch: the caller is the one told.
-  const std::uint32_t differ = 0u - static_cast<std::uint32_t>(!ct_equal(expected.value, tag, kTagBytes));
-  return static_cast<std::int32_t>(ct_value_barrier(differ) & static_cast<std::uint32_t>(ZC_ERR_AES_MAC_MISMATCH));
+  // The bool of ct_equal becomes a mask behind the barrier at once.
+  const std::uint32_t differ = ct_mask_bit(static_cast<std::uint32_t>(!ct_equal(expected.value, tag, kTagBytes)));
+  return static_cast<std::int32_t>(differ & static_cast<std::uint32_t>(ZC_ERR_AES_MAC_MISMATCH));
 }
 
 // ---- SealStream --------------------------------------------------------------

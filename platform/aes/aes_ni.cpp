@@ -99,7 +99,7 @@ unsigned expand_keys(const std::uint8_t *key, std::size_t key_bytes, std::uint8_
 // bit, the carry folded back as 0x87 (the CMAC subkey step), without a
 // branch on the key-dependent carry.
 void double_block(const std::uint8_t in[16], std::uint8_t out[16]) noexcept {
-  const std::uint8_t carry_mask = static_cast<std::uint8_t>(0 - (in[0] >> 7));
+  const std::uint8_t carry_mask = ct_mask_bit(static_cast<std::uint8_t>(in[0] >> 7));
   for (int i = 0; i < 15; ++i) out[i] = static_cast<std::uint8_t>((in[i] << 1) | (in[i + 1] >> 7));
   out[15] = static_cast<std::uint8_t>((in[15] << 1) ^ (0x87 & carry_mask));
 }
