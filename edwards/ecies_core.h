@@ -140,6 +140,8 @@ struct Scheme {
     if (rc != 0) return rc;
     rc = aes::cmac_verify(keys.mac(), K, body, len, tag);
     keys.wipe_mac();
+    // The tag's verdict is what the caller is told: public from here.
+    ct_declassify(&rc, sizeof rc);
     if (rc != 0) return rc;
     // The cipher text is known good from here. It is decrypted where it is
     // or into a separate buffer; a partly overlapping one gets a copy first.

@@ -110,7 +110,12 @@ int32_t ScalarMultiplicationPoint_ed25519(const uint32_t *a, const ECpoint25519 
   for (std::size_t i = 0; i < 16; ++i) zc::store_le32(wide.value + 4 * i, a[i]);
   crypto_core_ed25519_scalar_reduce(scalar.value, wide.value);
   words_to_le(A->Y, point);
-  if (crypto_scalarmult_ed25519_noclamp(product.value, scalar.value, point) != 0) {
+  // libsodium refuses a point outside the prime-order subgroup and a product
+  // that is the neutral point (a scalar that reduces to 0); the refusal is
+  // the caller's to know, so the verdict is public from here.
+  int refused = crypto_scalarmult_ed25519_noclamp(product.value, scalar.value, point);
+  zc::ct_declassify(&refused, sizeof refused);
+  if (refused != 0) {
     // Refused: tell a point off the curve from one outside the prime-order
     // subgroup. crypto_core_ed25519_add decodes its operands and fails only
     // for encodings of no curve point. The point is public, so this slow

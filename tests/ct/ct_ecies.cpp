@@ -6,9 +6,13 @@
 // here: the cipher text and tag, a MAC verdict, a padding verdict and the
 // plaintext length. Both engines run: AES-NI and libcrypto.
 //
-// The curve half is not judged here: the Curve25519 layer hands its
-// secrets to libsodium, whose multiplication tells whether its product is
-// the neutral point, and edwards511187 has constant-time tests of its own.
+// Then hybrid511187 whole: a decryption with the recipient's private key
+// secret (its scalar times the ephemeral point, the encoding of the shared
+// point, the derived keys, the tag check and the padding check), with a
+// good and a damaged tag, and an encryption of a secret plaintext. The
+// Curve25519 unit is not judged here: its layer hands the secrets to
+// libsodium, whose multiplication tells whether its product is the neutral
+// point.
 //
 // --plant compares the secret tags with an early-exit loop, the fault this
 // test exists to catch.
@@ -17,9 +21,12 @@
 #include <cstring>
 #include <vector>
 
+#include "arith/limbmath.h"
 #include "base/cpu.h"
 #include "base/error_codes.h"
 #include "ct.h"
+#include "edwards/edwards511187.h"
+#include "edwards/hybrid511187.h"
 #include "platform/aes/aes_core.h"
 
 namespace {
@@ -131,6 +138,50 @@ void check(std::size_t key_bytes, std::size_t n, bool plant) {
   ZC_CT_PUBLIC(plain.data(), plain.size());
 }
 
+// The public key of a fixed private key, as the unit's key generation
+// encodes it: the pair-swapped words of the encoded point a*B.
+void hybrid511187_public(const std::uint8_t (&priv)[64], std::uint8_t (&pub)[64]) {
+  uint32_t a[EDWARDS511187_WORDS], ua[EDWARDS511187_UNDERLINED_WORDS];
+  ECpoint511187 A;
+  const bool ok = GenerateaFromk_edwards511187(priv, a) == 0 && ScalarMultiplicationBase_edwards511187(a, A) == 0 &&
+                  ECpoint511187ToUnderlined_edwards511187(A, ua) == 0;
+  expect(ok, "hybrid511187 public key", 32, 64);
+  UnsignedIntToChar(ua, EDWARDS511187_UNDERLINED_WORDS, pub);
+}
+
+void check_hybrid511187() {
+  std::uint8_t priv[64], pub[64];
+  for (std::size_t i = 0; i < sizeof priv; ++i) priv[i] = static_cast<std::uint8_t>(i * 37 + 9);
+  hybrid511187_public(priv, pub);
+  const std::size_t n = 40;
+  Bytes plain = pattern(n, 29);
+  // The ephemeral key comes from the random device (defined for memcheck):
+  // this runs the encryption with the plaintext secret.
+  Bytes sealed(aes::padded_length(n) + 64 + 16);
+  std::uint32_t size = 0;
+  ZC_CT_SECRET(plain.data(), n);
+  std::int32_t rc = ECIES_Curve511187_EncryptionBinaryBuffer(plain.data(), n, pub, sealed.data(), &size);
+  ZC_CT_PUBLIC(&rc, sizeof rc);
+  ZC_CT_PUBLIC(sealed.data(), sealed.size());
+  ZC_CT_PUBLIC(plain.data(), n);
+  expect(rc == 0 && size == sealed.size(), "hybrid511187 encryption", 32, n);
+
+  for (int damaged = 0; damaged < 2; ++damaged) {
+    sealed.back() ^= static_cast<std::uint8_t>(damaged);
+    Bytes back(sealed.size() - 64 - 16);
+    std::uint32_t got = 0;
+    ZC_CT_SECRET(priv, sizeof priv);
+    rc = ECIES_Curve511187_DecryptionBinaryBuffer(sealed.data(), size, priv, back.data(), &got);
+    ZC_CT_PUBLIC(&rc, sizeof rc);
+    ZC_CT_PUBLIC(&got, sizeof got);
+    ZC_CT_PUBLIC(back.data(), back.size());
+    ZC_CT_PUBLIC(priv, sizeof priv);
+    expect(damaged ? rc == ZC_ERR_AES_MAC_MISMATCH
+                   : rc == 0 && got == n && std::memcmp(back.data(), plain.data(), n) == 0,
+           "hybrid511187 decryption", 32, n);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -141,6 +192,7 @@ int main(int argc, char **argv) {
     for (std::size_t key_bytes : {std::size_t{16}, std::size_t{32}})
       for (std::size_t n : {std::size_t{0}, std::size_t{15}, std::size_t{16}, std::size_t{100}})
         check(key_bytes, n, plant);
+    if (!plant) check_hybrid511187();
   }
   zc::cpu::set_disabled_mask(0);
   if (g_failures != 0) std::fprintf(stderr, "%d unexpected results\n", g_failures);
