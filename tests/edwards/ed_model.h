@@ -14,8 +14,10 @@ namespace edt {
 
 // The output lines of a Python program that starts with the model imported as m.
 inline std::vector<std::string> model(const std::string &program) {
-  return zt::python_lines("import sys\nsys.path.insert(0, sys.argv[1])\nimport eddsa_model as m\n" + program,
-                          {ZC_EDWARDS_MODEL_DIR});
+  // No bytecode cache: it would be written into the source tree.
+  return zt::python_lines(
+      "import sys\nsys.dont_write_bytecode = True\nsys.path.insert(0, sys.argv[1])\nimport eddsa_model as m\n" + program,
+      {ZC_EDWARDS_MODEL_DIR});
 }
 
 // Message bytes both sides can build: pattern(n).
