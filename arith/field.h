@@ -141,15 +141,6 @@ struct Field {
     }
   }
 
-  // r := t - p when t (n limbs and a carry bit) is at least p, else t.
-  static void subtract_p_if_above(Fe &r, const Limb *t, Limb carry) noexcept {
-    Fe d;
-    const Limb borrow = sub_n<N>(d.data(), t, p.data());
-    // t >= p exactly when the carry is set or the subtraction did not borrow.
-    const Limb take = mask_if_nonzero(carry | (borrow ^ 1));
-    for (std::size_t i = 0; i < N; ++i) r[i] = limbs::select(take, d[i], t[i]);
-  }
-
   // Montgomery reduction of t < p·R (2N limbs): returns t / R mod p, fully
   // reduced.
   static Fe redc(const Limb *t) noexcept {
@@ -191,7 +182,7 @@ struct Field {
     Fe s;
     const Limb carry = add_n<N>(s.data(), a.data(), b.data());
     Fe r;
-    subtract_p_if_above(r, s.data(), carry);
+    limbs::sub_if_not_below(r.data(), s.data(), carry, p.data(), N);
     return r;
   }
 

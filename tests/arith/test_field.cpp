@@ -52,7 +52,7 @@ struct P25519 {
       s = Wide{x[i]} + static_cast<Limb>(s >> 64);
       x[i] = static_cast<Limb>(s);
     }
-    zc::field::Field<P25519>::subtract_p_if_above(*reinterpret_cast<std::array<Limb, 4> *>(r), x, 0);
+    zc::limbs::sub_if_not_below(r, x, 0, p.data(), 4);
   }
 };
 
