@@ -34,7 +34,11 @@
  * the random device failed.
  *
  * Secrets (private keys, nonces, their inverses and every scratch value
- * derived from them) are handled in constant time and wiped before return.
+ * derived from them) are handled in constant time and wiped before return
+ * by key generation and signing. The word-level field, order and point
+ * functions exported below (Mod_*, Modn_*, the point functions) run in
+ * variable time: they serve public values, and the signing path does not
+ * call them.
  */
 #ifndef ZC_ECDSA_PRIMESIGN_H
 #define ZC_ECDSA_PRIMESIGN_H
