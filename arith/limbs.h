@@ -185,8 +185,10 @@ inline Limb cnd_sub_n(Limb mask, Limb *r, const Limb *a, const Limb *b, std::siz
 
 // r := t - m when the value t + top * 2^(64n) is at least m, else t; for
 // t + top * 2^(64n) < 2m (top is 0 or 1). Both are formed and the result is
-// chosen by mask. r may be t. CT.
-inline void sub_if_not_below(Limb *r, const Limb *t, Limb top, const Limb *m, std::size_t n) noexcept {
+// chosen by mask. r may be t. Always inlined: it ends every fixed-size
+// product, where the count is a constant and the loops unroll (out of line,
+// it costs those products a fifth of their time). CT.
+[[gnu::always_inline]] inline void sub_if_not_below(Limb *r, const Limb *t, Limb top, const Limb *m, std::size_t n) noexcept {
   Limb borrow = 0, unused;
   for (std::size_t i = 0; i < n; ++i) borrow = sub_borrow(t[i], m[i], borrow, &unused);
   // t >= m exactly when the top limb is set or the subtraction did not borrow.
