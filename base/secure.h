@@ -50,54 +50,56 @@ inline W ct_value_barrier(W x) noexcept {
 // ct_value_barrier, which hides from the optimiser that they are 0 or all
 // ones. The 64-bit limb kernels (arith/limbs.h) build on the same.
 
-// *out := a + b + carry (carry 0 or 1); returns the carry out.
-inline std::uint32_t ct_add_carry(std::uint32_t a, std::uint32_t b, std::uint32_t carry, std::uint32_t *out) noexcept {
+// *out := a + b + carry (carry 0 or 1); returns the carry out. W is
+// std::uint32_t or std::uint64_t, taken from out.
+template <class W>
+inline W ct_add_carry(std::type_identity_t<W> a, std::type_identity_t<W> b, std::type_identity_t<W> carry,
+                      W *out) noexcept {
+  static_assert(std::is_same_v<W, std::uint32_t> || std::is_same_v<W, std::uint64_t>);
 #if defined(__x86_64__)
-  unsigned int s;
-  const unsigned char c = _addcarry_u32(static_cast<unsigned char>(carry), a, b, &s);
-  *out = s;
-  return c;
+  const auto c_in = static_cast<unsigned char>(carry);
+  if constexpr (sizeof(W) == 4) {
+    unsigned int s;
+    const unsigned char c = _addcarry_u32(c_in, a, b, &s);
+    *out = s;
+    return c;
+  } else {
+    unsigned long long s;
+    const unsigned char c = _addcarry_u64(c_in, a, b, &s);
+    *out = s;
+    return c;
+  }
 #else
-  const std::uint64_t s = std::uint64_t{a} + b + carry;
-  *out = static_cast<std::uint32_t>(s);
-  return static_cast<std::uint32_t>(s >> 32);
+  using Wider = std::conditional_t<sizeof(W) == 4, std::uint64_t, unsigned __int128>;
+  const Wider s = Wider{a} + b + carry;
+  *out = static_cast<W>(s);
+  return static_cast<W>(s >> (8 * sizeof(W)));
 #endif
 }
-inline std::uint64_t ct_add_carry(std::uint64_t a, std::uint64_t b, std::uint64_t carry, std::uint64_t *out) noexcept {
-#if defined(__x86_64__)
-  unsigned long long s;
-  const unsigned char c = _addcarry_u64(static_cast<unsigned char>(carry), a, b, &s);
-  *out = s;
-  return c;
-#else
-  const unsigned __int128 s = static_cast<unsigned __int128>(a) + b + carry;
-  *out = static_cast<std::uint64_t>(s);
-  return static_cast<std::uint64_t>(s >> 64);
-#endif
-}
+
 // *out := a - b - borrow (borrow 0 or 1), wrapped; returns the borrow out.
-inline std::uint32_t ct_sub_borrow(std::uint32_t a, std::uint32_t b, std::uint32_t borrow, std::uint32_t *out) noexcept {
+template <class W>
+inline W ct_sub_borrow(std::type_identity_t<W> a, std::type_identity_t<W> b, std::type_identity_t<W> borrow,
+                       W *out) noexcept {
+  static_assert(std::is_same_v<W, std::uint32_t> || std::is_same_v<W, std::uint64_t>);
 #if defined(__x86_64__)
-  unsigned int d;
-  const unsigned char c = _subborrow_u32(static_cast<unsigned char>(borrow), a, b, &d);
-  *out = d;
-  return c;
+  const auto b_in = static_cast<unsigned char>(borrow);
+  if constexpr (sizeof(W) == 4) {
+    unsigned int d;
+    const unsigned char c = _subborrow_u32(b_in, a, b, &d);
+    *out = d;
+    return c;
+  } else {
+    unsigned long long d;
+    const unsigned char c = _subborrow_u64(b_in, a, b, &d);
+    *out = d;
+    return c;
+  }
 #else
-  const std::uint64_t d = std::uint64_t{a} - b - borrow;
-  *out = static_cast<std::uint32_t>(d);
-  return static_cast<std::uint32_t>(d >> 63);
-#endif
-}
-inline std::uint64_t ct_sub_borrow(std::uint64_t a, std::uint64_t b, std::uint64_t borrow, std::uint64_t *out) noexcept {
-#if defined(__x86_64__)
-  unsigned long long d;
-  const unsigned char c = _subborrow_u64(static_cast<unsigned char>(borrow), a, b, &d);
-  *out = d;
-  return c;
-#else
-  const unsigned __int128 d = static_cast<unsigned __int128>(a) - b - borrow;
-  *out = static_cast<std::uint64_t>(d);
-  return static_cast<std::uint64_t>(d >> 127);
+  using Wider = std::conditional_t<sizeof(W) == 4, std::uint64_t, unsigned __int128>;
+  const Wider d = Wider{a} - b - borrow;
+  *out = static_cast<W>(d);
+  return static_cast<W>(d >> (8 * sizeof(Wider) - 1));
 #endif
 }
 
