@@ -58,9 +58,11 @@ inline Limb mask_nonzero(Limb x) noexcept {
 // All ones when x == 0, else 0.
 inline Limb mask_zero(Limb x) noexcept { return opaque(~mask_nonzero(x)); }
 // All ones when bit (0 or 1) is 1, else 0.
-inline Limb mask_bit(Limb bit) noexcept { return opaque(0 - opaque(bit)); }
+inline Limb mask_bit(Limb bit) noexcept { return ct_mask_bit(bit); }
 // All ones when a == b, else 0.
 inline Limb mask_eq(Limb a, Limb b) noexcept { return mask_zero(a ^ b); }
+// All ones when a < b, else 0 (the borrow of a - b).
+inline Limb mask_lt(Limb a, Limb b) noexcept { return ct_mask_lt(a, b); }
 // a when mask is set, else b.
 inline Limb select(Limb mask, Limb a, Limb b) noexcept { return b ^ ((a ^ b) & opaque(mask)); }
 
@@ -139,12 +141,6 @@ inline void select_entry(Limb *r, const Limb *table, std::size_t count, std::siz
 inline Limb add_carry(Limb a, Limb b, Limb carry, Limb *out) noexcept { return ct_add_carry(a, b, carry, out); }
 // *out := a - b - borrow (borrow 0 or 1) mod 2^64; returns the borrow out. CT.
 inline Limb sub_borrow(Limb a, Limb b, Limb borrow, Limb *out) noexcept { return ct_sub_borrow(a, b, borrow, out); }
-
-// All ones when a < b, else 0 (the borrow of a - b). CT.
-inline Limb mask_lt(Limb a, Limb b) noexcept {
-  Limb unused;
-  return mask_bit(sub_borrow(a, b, 0, &unused));
-}
 
 // r := a + b; returns the carry (0 or 1). CT.
 inline Limb add_n(Limb *r, const Limb *a, const Limb *b, std::size_t n) noexcept {
